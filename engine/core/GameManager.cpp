@@ -1,0 +1,126 @@
+#include "engine/core/GameManager.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Config.h"
+#include "engine/core/LogManager.h"
+#include "engine/core/LoopPacer.h"
+#include "engine/core/platform.h"
+#include "engine/events/EventStep.h"
+
+namespace qx {
+
+namespace {
+const char* const BANNER_RULE = "****************************************************";
+const int WORKING_DIRECTORY_BUFFER = 256;
+}  // namespace
+
+GameManager::GameManager() : m_game_over(false), m_frame_time(0), m_step_count(0) {
+  setType("GameManager");
+}
+
+GameManager& GameManager::getInstance() {
+  static GameManager instance;
+  return instance;
+}
+
+bool GameManager::isValid(std::string event_type) const { return event_type == STEP_EVENT; }
+
+int GameManager::startUp() {
+  LogManager& log = LogManager::getInstance();
+  if (isStarted()) {
+    log.writeLog("%s::startup(): Warning! %s already started.", getType().c_str(), getType().c_str());
+    return -1;
+  }
+  Config& config = Config::getInstance();
+  config.loadConfig("");
+  if (log.startUp() != 0) {
+    log.writeLog("GameManager::startUp(): Error! Starting log manager.");
+    return -1;
+  }
+  log.writeLog("%s", BANNER_RULE);
+  log.writeLog("** Quorvex version %.2f **", static_cast<double>(QUORVEX_VERSION));
+  log.writeLog("** Game engine started **");
+  log.writeLog("%s", BANNER_RULE);
+  config.logConfig();
+
+  std::string directory;
+  if (workingDirectory(directory, WORKING_DIRECTORY_BUFFER) != 0) directory = "(full path too long)";
+  log.writeLog(1, "Working directory:");
+  log.writeLog(1, "  %s", directory.c_str());
+  log.writeLog(1, "Log Manager started.");
+
+  m_frame_time = config.getFrameTime();
+  log.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", m_frame_time);
+
+  // The display, input, network, resource, world and path managers start here, in that order,
+  // as each joins the engine.
+
+  long long seed = config.getRandomSeed();
+  if (seed == 0) seed = calendarTime();
+  if (static_cast<std::uint32_t>(seed) != 0xFFFFFFFFu) {
+    log.writeLog(10, "GameManager()::startUp(): srand() seed with %d", static_cast<int>(seed));
+    std::srand(static_cast<unsigned int>(seed));
+  }
+
+  if (requestTimerResolution() == TIMER_NOT_ACCEPTED) {
+    log.writeLog(1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
+  }
+
+  m_game_over = false;
+  Manager::startUp();
+  log.writeLog(1, "GameManager successfully started.");
+  return 0;
+}
+
+void GameManager::run() {
+  LogManager& log = LogManager::getInstance();
+  Clock clock;
+  log.writeLog(1, "GameManager::run(): starting game loop");
+  m_game_over = false;
+  m_step_count = 0;
+  LoopPacer pacer(m_frame_time);
+
+  do {
+    clock.delta();
+    EventStep step(m_step_count);
+    onEvent(&step);
+
+    // Each frame the display, input, world, network and path managers take their turn here
+    // as they join the engine.
+
+    std::int64_t work = clock.split();
+    std::int64_t remaining = pacer.remaining(work);
+    if (remaining > 0) {
+      std::int64_t before = clock.split();
+      sleepMilliseconds(remaining / 1000);
+      pacer.slept(remaining, clock.split() - before);
+    } else if (pacer.ranLate(m_step_count)) {
+      log.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms", m_frame_time,
+                   static_cast<int>(work / 1000));
+    }
+    m_step_count++;
+  } while (!m_game_over);
+
+  log.writeLog(1, "GameManager::run(): end of game loop");
+}
+
+void GameManager::shutDown() {
+  LogManager& log = LogManager::getInstance();
+  m_game_over = true;
+  if (releaseTimerResolution() == TIMER_NOT_ACCEPTED) {
+    log.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
+  }
+
+  // The path, world, resource, network, input and display managers stop here, in that order.
+
+  log.writeLog("%s", BANNER_RULE);
+  log.writeLog("** Game engine stopped **");
+  if (log.isStarted()) log.shutDown();
+  Manager::shutDown();
+}
+
+}  // namespace qx

@@ -1,0 +1,47 @@
+// Starts the engine, runs the fixed-rate game loop and stops the engine. Objects registered
+// for "qx-step" get a step event at the start of every frame; any object ends the game with
+// setGameOver().
+#pragma once
+
+#include <atomic>
+
+#include "engine/core/Manager.h"
+
+namespace qx {
+
+const float QUORVEX_VERSION = 4.22f;
+
+class GameManager : public Manager {
+ public:
+  static GameManager& getInstance();
+  GameManager(const GameManager&) = delete;
+  GameManager& operator=(const GameManager&) = delete;
+
+  // Loads the configuration, opens the log and starts every engine manager in order.
+  // 0 when all started, -1 at the first that did not (those started before stay started).
+  int startUp() override;
+  // Stops the managers in the reverse order, the log last.
+  void shutDown() override;
+
+  // Only "qx-step" interests are kept here.
+  bool isValid(std::string event_type) const override;
+
+  // Runs frames until game over is set; always runs at least one.
+  void run();
+
+  // Safe to call from a signal handler.
+  void setGameOver(bool game_over = true) { m_game_over = game_over; }
+  bool getGameOver() const { return m_game_over; }
+  int getFrameTime() const { return m_frame_time; }
+  // The number of the current frame; frames completed since run() began.
+  int getStepCount() const { return m_step_count; }
+
+ private:
+  GameManager();
+
+  std::atomic<bool> m_game_over;
+  int m_frame_time;
+  int m_step_count;
+};
+
+}  // namespace qx

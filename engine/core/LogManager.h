@@ -1,0 +1,47 @@
+// Writes the engine's and the game's progress, warnings and errors to the log file, one line
+// per call, each prefixed with the local time and the frame number. Before startUp() and after
+// shutDown() the lines go to standard error.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/core/Manager.h"
+
+namespace qx {
+
+class LogManager : public Manager {
+ public:
+  static LogManager& getInstance();
+  ~LogManager() override;
+  LogManager(const LogManager&) = delete;
+  LogManager& operator=(const LogManager&) = delete;
+
+  // Opens the file named by QUORVEX_LOG (when set, even empty) or the configured log file,
+  // truncating it. -1 when it cannot be opened.
+  int startUp() override;
+  void shutDown() override;
+
+  // Flush after every line.
+  void setFlush(bool do_flush = true) { m_do_flush = do_flush; }
+
+  // Levelled lines are written only when their level is at most this verbosity (0 by default).
+  void setLogLevel(int level) { m_log_level = level; }
+  int getLogLevel() const { return m_log_level; }
+
+  // Both return the length of the formatted message, 0 when filtered out, -1 on a write error.
+  int writeLog(int level, const char* fmt, ...) const __attribute__((format(printf, 3, 4)));
+  int writeLog(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
+
+ private:
+  LogManager();
+  int writeLine(int level, const char* fmt, va_list args) const;
+
+  bool m_do_flush;
+  int m_log_level;
+  bool m_log_time_string;
+  bool m_log_step_count;
+  FILE* m_p_file;
+};
+
+}  // namespace qx

@@ -1,0 +1,41 @@
+// The engine's only door to the operating system's clocks, sleep and working directory.
+// Everything else asks these functions, so a port touches this file pair alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qx {
+
+// The answer of a timer-resolution request that the system refuses.
+const int TIMER_NOT_ACCEPTED = 97;
+
+// Asks for (and later releases) a 1 ms timer resolution. Returns 0, or TIMER_NOT_ACCEPTED.
+int requestTimerResolution();
+int releaseTimerResolution();
+
+// The current UTC time broken down to the millisecond.
+struct UtcTime {
+  int day;  // day of the month, 1..31
+  int hour;
+  int minute;
+  int second;
+  int millisecond;
+};
+UtcTime utcNow();
+
+// Seconds since the epoch, or -1 when the system cannot tell.
+long long calendarTime();
+
+// Blocks for a whole number of milliseconds; may wake late (never returns early on its own,
+// but a caught signal cuts it short so that a stop request is seen promptly).
+void sleepMilliseconds(long long ms);
+
+// Fills `dir` with the working directory and returns 0, or returns -1 when the path does not
+// fit in a buffer of `buffer_size` characters (terminator included).
+int workingDirectory(std::string& dir, int buffer_size = 256);
+
+// Sends SIGINT and SIGTERM to `on_stop` (which must only do async-signal-safe work).
+void catchStopSignals(void (*on_stop)());
+
+}  // namespace qx

@@ -1,0 +1,43 @@
+// A 2-d value in world cells (x to the right, y downwards): positions, directions, velocities.
+#pragma once
+
+#include <string>
+
+namespace qx {
+
+class Vector {
+ public:
+  Vector() : m_x(0), m_y(0) {}
+  Vector(float x, float y) : m_x(x), m_y(y) {}
+
+  float getX() const { return m_x; }
+  float getY() const { return m_y; }
+  void setX(float x) { m_x = x; }
+  void setY(float y) { m_y = y; }
+  void setXY(float x, float y) {
+    m_x = x;
+    m_y = y;
+  }
+
+  float getMagnitude() const;
+  // Scales to length 1; the zero vector stays zero.
+  void normalize();
+  void scale(float s);
+
+  Vector operator+(const Vector& other) const { return Vector(m_x + other.m_x, m_y + other.m_y); }
+  Vector& operator+=(const Vector& other);
+  Vector operator-(const Vector& other) const { return Vector(m_x - other.m_x, m_y - other.m_y); }
+  // Exact float comparison, no tolerance.
+  bool operator==(const Vector& other) const { return m_x == other.m_x && m_y == other.m_y; }
+  bool operator!=(const Vector& other) const { return !(*this == other); }
+  bool isZero() const { return m_x == 0 && m_y == 0; }
+
+  // "(x,y)" with the numbers as a stream writes them by default.
+  std::string toString() const;
+
+ private:
+  float m_x;
+  float m_y;
+};
+
+}  // namespace qx

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "engine/core/Config.h"
+#include "engine/core/GameManager.h"
+#include "engine/core/LogManager.h"
+#include "engine/core/platform.h"
+#include "engine/events/EventStep.h"
+#include "engine/world/Object.h"
+#include "tests/support/LogCapture.h"
+
+using qxtest::LogCapture;
+using qxtest::TempDir;
+
+namespace {
+
+// Points the configuration at a file holding `text` for one test.
+class ConfigFile {
+ public:
+  explicit ConfigFile(const std::string& text) {
+    setenv("QUORVEX_CONFIG", m_dir.write("qx-config.txt", text).c_str(), 1);
+  }
+  ~ConfigFile() { unsetenv("QUORVEX_CONFIG"); }
+
+ private:
+  TempDir m_dir;
+};
+
+// Runs `work` in every frame with that frame's step number and ends the loop after `frames`.
+class Stepper : public qx::Object {
+ public:
+  Stepper(int frames, std::function<void(int)> work = nullptr)
+      : m_frames(frames), m_work(std::move(work)) {
+    qx::GameManager::getInstance().registerInterest(this, qx::STEP_EVENT);
+  }
+  int eventHandler(const qx::Event* p_e) override {
+    int step = static_cast<const qx::EventStep*>(p_e)->getStepCount();
+    steps.push_back(step);
+    if (m_work) m_work(step);
+    if (static_cast<int>(steps.size()) >= m_frames) qx::GameManager::getInstance().setGameOver();
+    return 1;
+  }
+  std::vector<int> steps;
+
+ private:
+  int m_frames;
+  std::function<void(int)> m_work;
+};
+
+const std::vector<std::string> BANNER = {
+    "****************************************************",
+    "** Quorvex version 4.22 **",
+    "** Game engine started **",
+    "****************************************************",
+};
+
+int countPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(GameManager, StartAndStopAtDefaultVerbosityWriteOnlyTheBanners) {
+  ConfigFile config("frame_time:20,");
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  EXPECT_TRUE(gm.isStarted());
+  EXPECT_TRUE(qx::LogManager::getInstance().isStarted());
+  EXPECT_EQ(gm.getFrameTime(), 20);
+  EXPECT_FALSE(gm.getGameOver());
+  gm.shutDown();
+  EXPECT_FALSE(gm.isStarted());
+  EXPECT_FALSE(qx::LogManager::getInstance().isStarted());
+  EXPECT_TRUE(gm.getGameOver());
+
+  std::vector<std::string> want = BANNER;
+  want.push_back("****************************************************");
+  want.push_back("** Game engine stopped **");
+  EXPECT_EQ(capture.lines(), want);
+}
+
+TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
+  ConfigFile config("random_seed:1234,");
+  LogCapture capture(false);
+  qx::LogManager::getInstance().setLogLevel(10);
+  std::string cwd;
+  ASSERT_EQ(qx::workingDirectory(cwd), 0);
+  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
+
+  std::vector<std::string> lines = capture.lines();
+  lines.erase(lines.begin());  // the log manager's own start line
+  ASSERT_GE(lines.size(), 4u + 21u + 6u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), BANNER);
+  EXPECT_EQ(lines[4], "-----------------------------------");
+  EXPECT_EQ(lines[19], "  Random seed: 1234");
+  EXPECT_EQ(lines[24], "-----------------------------------");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 25, lines.end()),
+            (std::vector<std::string>{
+                "Working directory:",
+                "  " + cwd,
+                "Log Manager started.",
+                "GameManager::startUp(): frame time is 33 milliseconds",
+                "GameManager()::startUp(): srand() seed with 1234",
+                "GameManager successfully started.",
+            }));
+}
+
+TEST(GameManager, SecondStartUpWarnsAndFails) {
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  EXPECT_EQ(gm.startUp(), -1);
+  EXPECT_EQ(capture.lines().back(), "GameManager::startup(): Warning! GameManager already started.");
+}
+
+TEST(GameManager, UnwritableLogFailsStartUpOnStandardError) {
+  TempDir dir;
+  std::string path = dir.path() + "/no/such/dir/quorvex.log";
+  setenv("QUORVEX_LOG", path.c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(qx::GameManager::getInstance().startUp(), -1);
+  EXPECT_EQ(qxtest::strippedLines(testing::internal::GetCapturedStderr()),
+            (std::vector<std::string>{"LogManager::startup(): Warning! Unable to open file '" + path + "'.",
+                                      "GameManager::startUp(): Error! Starting log manager."}));
+  EXPECT_FALSE(qx::GameManager::getInstance().isStarted());
+  unsetenv("QUORVEX_LOG");
+}
+
+TEST(GameManager, WorkingDirectoryTooLongForTheBuffer) {
+  TempDir dir;
+  std::string deep = dir.path();
+  while (deep.size() < 300) deep += "/" + std::string(40, 'd');
+  ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  LogCapture capture(false);
+  qx::LogManager::getInstance().setLogLevel(1);
+  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
+  EXPECT_EQ(capture.count("  (full path too long)"), 1);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+}
+
+struct SeedCase {
+  const char* config;
+  bool seeded;     // a seed line is written
+  int known_seed;  // the sequence rand() follows afterwards, or 0 for "from the clock"
+};
+
+void PrintTo(const SeedCase& c, std::ostream* out) { *out << c.config; }
+
+std::string seedCaseName(const testing::TestParamInfo<SeedCase>& info) {
+  static const char* const NAMES[] = {"Configured", "FromTheClock", "LeftAlone"};
+  return NAMES[info.index];
+}
+
+class GameManagerSeed : public testing::TestWithParam<SeedCase> {};
+
+TEST_P(GameManagerSeed, SeedsTheRandomNumbers) {
+  const SeedCase& c = GetParam();
+  ConfigFile config(c.config);
+  LogCapture capture(false);
+  qx::LogManager::getInstance().setLogLevel(10);
+  std::srand(987654);  // a state that no case should leave behind
+  long long before = qx::calendarTime();
+  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
+  long long after = qx::calendarTime();
+  int first = std::rand();
+
+  int seed_lines = countPrefix(capture.lines(), "GameManager()::startUp(): srand() seed with ");
+  EXPECT_EQ(seed_lines, c.seeded ? 1 : 0);
+  if (c.known_seed != 0) {
+    std::srand(c.known_seed);
+    EXPECT_EQ(first, std::rand());
+  } else if (c.seeded) {
+    bool matches_clock = false;
+    for (long long t = before; t <= after; t++) {
+      std::srand(static_cast<unsigned>(t));
+      matches_clock = matches_clock || std::rand() == first;
+    }
+    EXPECT_TRUE(matches_clock);
+  } else {
+    std::srand(987654);
+    EXPECT_EQ(first, std::rand());  // left alone
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameManagerSeed,
+                         testing::Values(SeedCase{"random_seed:42,", true, 42},
+                                         SeedCase{"random_seed:0,", true, 0},
+                                         SeedCase{"random_seed:-1,", false, 0}),
+                         seedCaseName);
+
+TEST(GameManager, StepEventsCarryTheFrameNumberAndGameOverEndsTheLoop) {
+  ConfigFile config("frame_time:2,");
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  gm.setGameOver(true);  // forgotten: run() always starts afresh
+  Stepper stepper(5);
+  gm.run();
+  EXPECT_EQ(stepper.steps, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(gm.getStepCount(), 5);
+}
+
+TEST(GameManager, LateFramesAreReportedExceptTheFirst) {
+  ConfigFile config("frame_time:5,");
+  LogCapture capture(false);
+  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
+  Stepper stepper(3, [](int) { qx::sleepMilliseconds(20); });
+  qx::GameManager::getInstance().run();
+  EXPECT_EQ(countPrefix(capture.lines(), "GameManager::run(): Can't keep up! frame_time 5 ms, split "), 2);
+}
+
+TEST(GameManager, FrameTimeZeroNeverSleepsNorReports) {
+  ConfigFile config("frame_time:0,");
+  LogCapture capture(false);
+  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
+  Stepper stepper(200, [](int step) {
+    if (step % 50 == 0) qx::sleepMilliseconds(3);
+  });
+  qx::GameManager::getInstance().run();
+  EXPECT_EQ(stepper.steps.size(), 200u);
+  EXPECT_EQ(countPrefix(capture.lines(), "GameManager::run(): Can't keep up!"), 0);
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "engine/core/Config.h"
+#include "engine/core/GameManager.h"
+#include "engine/core/LogManager.h"
+#include "engine/events/EventStep.h"
+#include "engine/world/Object.h"
+#include "tests/support/LogCapture.h"
+
+using qxtest::LogCapture;
+using qxtest::TempDir;
+
+namespace {
+
+// Writes a line during chosen frames of the loop and ends it after the last one.
+class FrameWriter : public qx::Object {
+ public:
+  explicit FrameWriter(std::vector<int> frames) : m_frames(std::move(frames)) {}
+  int eventHandler(const qx::Event* p_e) override {
+    int step = static_cast<const qx::EventStep*>(p_e)->getStepCount();
+    for (int frame : m_frames) {
+      if (frame == step) qx::LogManager::getInstance().writeLog("frame line");
+    }
+    if (step >= m_frames.back()) qx::GameManager::getInstance().setGameOver();
+    return 1;
+  }
+
+ private:
+  std::vector<int> m_frames;
+};
+
+}  // namespace
+
+TEST(LogManager, PrefixesTimeAndFrameNumberWidenedPastFourDigits) {
+  LogCapture capture;
+  qx::LogManager::getInstance().writeLog("start-up line");
+  FrameWriter writer({99, 12345});
+  qx::GameManager::getInstance().registerInterest(&writer, qx::STEP_EVENT);
+  qx::GameManager::getInstance().run();  // frame time 0 until start-up: no sleeping
+
+  std::vector<std::string> raw = qxtest::readLines(capture.path());
+  ASSERT_EQ(raw.size(), 3u);
+  const std::string time = "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]";
+  EXPECT_TRUE(std::regex_match(raw[0], std::regex(time + "    0 start-up line"))) << raw[0];
+  EXPECT_TRUE(std::regex_match(raw[1], std::regex(time + "   99 frame line"))) << raw[1];
+  EXPECT_TRUE(std::regex_match(raw[2], std::regex(time + " 12345 frame line"))) << raw[2];
+}
+
+TEST(LogManager, ReturnsMessageLengthAndFiltersLevelsAboveVerbosity) {
+  LogCapture capture;
+  qx::LogManager& log = qx::LogManager::getInstance();
+  EXPECT_EQ(log.writeLog("%d apples", 12), 9);
+  EXPECT_EQ(log.writeLog(1, "hidden at verbosity 0"), 0);
+  log.setLogLevel(5);
+  EXPECT_EQ(log.writeLog(5, "shown"), 5);
+  EXPECT_EQ(log.writeLog(6, "too detailed"), 0);
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"12 apples", "shown"}));
+}
+
+TEST(LogManager, EnvironmentNamesTheFileOverTheConfiguredOne) {
+  TempDir dir;
+  std::string configured = dir.path() + "/configured.log";
+  qx::Config::getInstance().loadConfig("logfile:" + configured + ",");
+  LogCapture capture;
+  qx::LogManager::getInstance().writeLog("where am I");
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"where am I"});
+  EXPECT_FALSE(std::ifstream(configured).good());
+}
+
+TEST(LogManager, TruncatesAnExistingFile) {
+  LogCapture capture(false);
+  std::ofstream(capture.path()) << "old line 1\nold line 2\n";
+  qx::LogManager& log = qx::LogManager::getInstance();
+  ASSERT_EQ(log.startUp(), 0);
+  log.setFlush(true);
+  log.writeLog("new line");
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"new line"});
+}
+
+TEST(LogManager, EmptyEnvironmentNameFailsWithWarningOnStandardError) {
+  setenv("QUORVEX_LOG", "", 1);
+  testing::internal::CaptureStderr();
+  int result = qx::LogManager::getInstance().startUp();
+  std::vector<std::string> err = qxtest::strippedLines(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(qx::LogManager::getInstance().isStarted());
+  EXPECT_EQ(err, std::vector<std::string>{"LogManager::startup(): Warning! Unable to open file ''."});
+  unsetenv("QUORVEX_LOG");
+}
+
+TEST(LogManager, LinesBeforeStartUpAndAfterShutDownGoToStandardError) {
+  qx::LogManager& log = qx::LogManager::getInstance();
+  testing::internal::CaptureStderr();
+  log.writeLog("before %s", "start");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::regex_match(err, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}    0 before start\n"))) << err;
+
+  {
+    LogCapture capture;
+    log.writeLog("to the file");
+  }
+  testing::internal::CaptureStderr();
+  log.writeLog("after stop");
+  EXPECT_EQ(qxtest::strippedLines(testing::internal::GetCapturedStderr()),
+            std::vector<std::string>{"after stop"});
+}
+
+TEST(LogManager, SecondStartUpWarnsAndFails) {
+  LogCapture capture;
+  EXPECT_EQ(qx::LogManager::getInstance().startUp(), -1);
+  EXPECT_TRUE(qx::LogManager::getInstance().isStarted());
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"LogManager::startup(): Warning! LogManager already started."});
+}
+
+TEST(LogManager, ShutDownWithoutStartWritesOnlyLevelledLines) {
+  qx::LogManager& log = qx::LogManager::getInstance();
+  testing::internal::CaptureStderr();
+  log.shutDown();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  log.setLogLevel(5);
+  testing::internal::CaptureStderr();
+  log.shutDown();
+  EXPECT_EQ(qxtest::strippedLines(testing::internal::GetCapturedStderr()),
+            (std::vector<std::string>{"Manager::shutDown(): Warning! LogManager not started.",
+                                      "LogManager::shutDown(): successfully stopped."}));
+}
+
+TEST(LogManager, StartAndStopLinesAtLevelFive) {
+  qx::LogManager& log = qx::LogManager::getInstance();
+  log.setLogLevel(5);
+  LogCapture capture;
+  log.shutDown();
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"LogManager::startUp(): successfully started.",
+                                                       "LogManager::shutDown(): successfully stopped."}));
+}

@@ -27,6 +27,13 @@ Vector& Vector::operator+=(const Vector& other) {
   return *this;
 }
 
-std::string Vector::toString() const { return "(" + qx::toString(m_x) + "," + qx::toString(m_y) + ")"; }
+std::string Vector::toString() const {
+  std::string text("(");
+  text += qx::toString(m_x);
+  text += ',';
+  text += qx::toString(m_y);
+  text += ')';
+  return text;
+}
 
 }  // namespace qx

@@ -19,18 +19,22 @@ class FrameStamper : public qx::Object {
   explicit FrameStamper(int frames) : m_frames(frames) { m_stamps.reserve(frames + 1); }
 
   int eventHandler(const qx::Event* p_e) override {
-    if (p_e->getType() != qx::STEP_EVENT) return 0;
+    if (p_e->getType() != qx::STEP_EVENT)
+      return 0;
     m_stamps.push_back(SteadyClock::now());
     volatile double sink = 0;
-    for (int i = 0; i < 20000; i++) sink = sink + i * 0.5;
-    if (static_cast<int>(m_stamps.size()) > m_frames) qx::GameManager::getInstance().setGameOver();
+    for (int i = 0; i < 20000; i++)
+      sink = sink + i * 0.5;
+    if (static_cast<int>(m_stamps.size()) > m_frames)
+      qx::GameManager::getInstance().setGameOver();
     return 1;
   }
 
   std::vector<double> periodsMs() const {
     std::vector<double> periods;
     for (size_t i = 1; i < m_stamps.size(); i++) {
-      periods.push_back(std::chrono::duration<double, std::milli>(m_stamps[i] - m_stamps[i - 1]).count());
+      periods.push_back(
+          std::chrono::duration<double, std::milli>(m_stamps[i] - m_stamps[i - 1]).count());
     }
     return periods;
   }
@@ -50,8 +54,10 @@ double percentile(std::vector<double> values, double p) {
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::atoi(argv[1]) : 300;
-  if (frames < 2) frames = 2;
-  if (!std::getenv("QUORVEX_LOG")) setenv("QUORVEX_LOG", "/dev/null", 1);
+  if (frames < 2)
+    frames = 2;
+  if (!std::getenv("QUORVEX_LOG"))
+    setenv("QUORVEX_LOG", "/dev/null", 1);
 
   qx::GameManager& game_manager = qx::GameManager::getInstance();
   if (game_manager.startUp() != 0) {

@@ -4,15 +4,19 @@
 
 namespace {
 // Ctrl-C or a termination request ends the game the way closing the window does.
-void stopGame() { qx::GameManager::getInstance().setGameOver(true); }
+void stopGame() {
+  qx::GameManager::getInstance().setGameOver(true);
+}
 }  // namespace
 
 int main() {
   qx::GameManager& game_manager = qx::GameManager::getInstance();
   qx::LogManager& log_manager = qx::LogManager::getInstance();
 
-  if (game_manager.startUp() != 0) log_manager.writeLog("Error starting the game manager");
-  if (qx::Config::getInstance().getSignals()) qx::catchStopSignals(stopGame);
+  if (game_manager.startUp() != 0)
+    log_manager.writeLog("Error starting the game manager");
+  if (qx::Config::getInstance().getSignals())
+    qx::catchStopSignals(stopGame);
 
   log_manager.setFlush(true);
   log_manager.writeLog("Welcome to Halvorn. A game by Quenn and Tarv");

@@ -8,7 +8,8 @@ Clock::Clock() : m_previous_time(now()) {}
 
 std::int64_t Clock::now() {
   UtcTime t = utcNow();
-  std::int64_t seconds = ((static_cast<std::int64_t>(t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+  std::int64_t seconds =
+      ((static_cast<std::int64_t>(t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
   return seconds * 1000000 + static_cast<std::int64_t>(t.millisecond) * 1000;
 }
 
@@ -19,6 +20,8 @@ std::int64_t Clock::delta() {
   return elapsed;
 }
 
-std::int64_t Clock::split() const { return now() - m_previous_time; }
+std::int64_t Clock::split() const {
+  return now() - m_previous_time;
+}
 
 }  // namespace qx

@@ -11,14 +11,20 @@ namespace qx {
 
 namespace {
 
-const char* const COLOR_NAMES[] = {"black", "red", "green", "yellow",
-                                   "blue",  "magenta", "cyan", "white"};
+const char* const COLOR_NAMES[] = {"black", "red",     "green", "yellow",
+                                   "blue",  "magenta", "cyan",  "white"};
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
+const char* boolText(bool value) {
+  return value ? "true" : "false";
+}
 
 // Each setter is handed the key's value only when it is present and not empty.
-void setInt(const std::string& value, int& setting) { setting = std::atoi(value.c_str()); }
-void setBool(const std::string& value, bool& setting) { setting = value == "true"; }
+void setInt(const std::string& value, int& setting) {
+  setting = std::atoi(value.c_str());
+}
+void setBool(const std::string& value, bool& setting) {
+  setting = value == "true";
+}
 
 void setColor(const std::string& value, int& setting) {
   for (int i = 0; i < 8; i++) {
@@ -37,7 +43,8 @@ void setStyle(const std::string& value, int& setting) {
   }
   int style = std::atoi(value.c_str());
   if (style == 0) {
-    LogManager::getInstance().writeLog("loadConfig(): Unsupported window style '%s'", value.c_str());
+    LogManager::getInstance().writeLog("loadConfig(): Unsupported window style '%s'",
+                                       value.c_str());
     return;
   }
   setting = style;
@@ -49,7 +56,8 @@ void setState(const std::string& value, int& setting) {
   } else if (value == "default") {
     setting = 0;
   } else {
-    LogManager::getInstance().writeLog("loadConfig(): Unsupported window state '%s'", value.c_str());
+    LogManager::getInstance().writeLog("loadConfig(): Unsupported window state '%s'",
+                                       value.c_str());
   }
 }
 
@@ -88,22 +96,25 @@ std::string Config::readConfig() const {
   std::string name = p_env ? p_env : CONFIG_FILE_DEFAULT;
   std::ifstream file(name);
   if (!file.is_open()) {
-    LogManager::getInstance().writeLog(1, "Config::readConfig(): Cannot open Quorvex configuration file '%s'.",
-                                       name.c_str());
+    LogManager::getInstance().writeLog(
+        1, "Config::readConfig(): Cannot open Quorvex configuration file '%s'.", name.c_str());
     return "";
   }
   std::string text;
   std::string line;
   while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty() || line[0] == '#')
+      continue;
     text += line;
   }
   return text;
 }
 
 void Config::loadConfig(std::string text) {
-  if (text.empty()) text = readConfig();
+  if (text.empty())
+    text = readConfig();
   m_config = text;
 
   // Keys in the order they are looked up; the first lookup parses the text, the rest reuse it.
@@ -113,12 +124,20 @@ void Config::loadConfig(std::string text) {
   };
   static const Key KEYS[] = {
       {"frame_time", [](Config& c, const std::string& v) { setInt(v, c.m_frame_time); }},
-      {"font_scale", [](Config& c, const std::string& v) { c.m_font_scale = static_cast<float>(std::atof(v.c_str())); }},
-      {"window_horizontal_pixels", [](Config& c, const std::string& v) { setInt(v, c.m_window_horizontal_pixels); }},
-      {"window_vertical_pixels", [](Config& c, const std::string& v) { setInt(v, c.m_window_vertical_pixels); }},
-      {"window_horizontal_chars", [](Config& c, const std::string& v) { setInt(v, c.m_window_horizontal_chars); }},
-      {"window_vertical_chars", [](Config& c, const std::string& v) { setInt(v, c.m_window_vertical_chars); }},
-      {"window_background_color", [](Config& c, const std::string& v) { setColor(v, c.m_window_background_color); }},
+      {"font_scale",
+       [](Config& c, const std::string& v) {
+         c.m_font_scale = static_cast<float>(std::atof(v.c_str()));
+       }},
+      {"window_horizontal_pixels",
+       [](Config& c, const std::string& v) { setInt(v, c.m_window_horizontal_pixels); }},
+      {"window_vertical_pixels",
+       [](Config& c, const std::string& v) { setInt(v, c.m_window_vertical_pixels); }},
+      {"window_horizontal_chars",
+       [](Config& c, const std::string& v) { setInt(v, c.m_window_horizontal_chars); }},
+      {"window_vertical_chars",
+       [](Config& c, const std::string& v) { setInt(v, c.m_window_vertical_chars); }},
+      {"window_background_color",
+       [](Config& c, const std::string& v) { setColor(v, c.m_window_background_color); }},
       {"window_style", [](Config& c, const std::string& v) { setStyle(v, c.m_window_style); }},
       {"window_state", [](Config& c, const std::string& v) { setState(v, c.m_window_state); }},
       {"window_title", [](Config& c, const std::string& v) { c.m_window_title = v; }},
@@ -131,14 +150,16 @@ void Config::loadConfig(std::string text) {
       {"grid_width", [](Config& c, const std::string& v) { setInt(v, c.m_grid_width); }},
       {"grid_height", [](Config& c, const std::string& v) { setInt(v, c.m_grid_height); }},
       {"quadtree_depth", [](Config& c, const std::string& v) { setInt(v, c.m_quadtree_depth); }},
-      {"quadtree_threshold", [](Config& c, const std::string& v) { setInt(v, c.m_quadtree_threshold); }},
+      {"quadtree_threshold",
+       [](Config& c, const std::string& v) { setInt(v, c.m_quadtree_threshold); }},
       {"signals", [](Config& c, const std::string& v) { setBool(v, c.m_signals); }},
   };
   bool first = true;
   for (const Key& key : KEYS) {
     std::string value = match(first ? text : "", key.name);
     first = false;
-    if (!value.empty()) key.apply(*this, value);
+    if (!value.empty())
+      key.apply(*this, value);
   }
 }
 

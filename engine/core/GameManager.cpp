@@ -27,12 +27,15 @@ GameManager& GameManager::getInstance() {
   return instance;
 }
 
-bool GameManager::isValid(std::string event_type) const { return event_type == STEP_EVENT; }
+bool GameManager::isValid(std::string event_type) const {
+  return event_type == STEP_EVENT;
+}
 
 int GameManager::startUp() {
   LogManager& log = LogManager::getInstance();
   if (isStarted()) {
-    log.writeLog("%s::startup(): Warning! %s already started.", getType().c_str(), getType().c_str());
+    log.writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
+                 getType().c_str());
     return -1;
   }
   Config& config = Config::getInstance();
@@ -48,7 +51,8 @@ int GameManager::startUp() {
   config.logConfig();
 
   std::string directory;
-  if (workingDirectory(directory, WORKING_DIRECTORY_BUFFER) != 0) directory = "(full path too long)";
+  if (workingDirectory(directory, WORKING_DIRECTORY_BUFFER) != 0)
+    directory = "(full path too long)";
   log.writeLog(1, "Working directory:");
   log.writeLog(1, "  %s", directory.c_str());
   log.writeLog(1, "Log Manager started.");
@@ -60,7 +64,8 @@ int GameManager::startUp() {
   // as each joins the engine.
 
   long long seed = config.getRandomSeed();
-  if (seed == 0) seed = calendarTime();
+  if (seed == 0)
+    seed = calendarTime();
   if (static_cast<std::uint32_t>(seed) != 0xFFFFFFFFu) {
     log.writeLog(10, "GameManager()::startUp(): srand() seed with %d", static_cast<int>(seed));
     std::srand(static_cast<unsigned int>(seed));
@@ -119,7 +124,8 @@ void GameManager::shutDown() {
 
   log.writeLog("%s", BANNER_RULE);
   log.writeLog("** Game engine stopped **");
-  if (log.isStarted()) log.shutDown();
+  if (log.isStarted())
+    log.shutDown();
   Manager::shutDown();
 }
 

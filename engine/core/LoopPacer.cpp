@@ -3,7 +3,8 @@
 namespace qx {
 
 int LoopPacer::pathBudget(std::int64_t split_us) const {
-  float left = static_cast<float>(static_cast<std::int64_t>(m_frame_time) * 1000 - sane(split_us) - m_adjust);
+  float left = static_cast<float>(static_cast<std::int64_t>(m_frame_time) * 1000 - sane(split_us) -
+                                  m_adjust);
   return static_cast<int>(left * 0.95f / 1000.0f);
 }
 

@@ -9,7 +9,9 @@ namespace qx {
 Manager::Manager() : m_type("Manager"), m_event_count(0), m_is_started(false) {}
 Manager::~Manager() = default;
 
-bool Manager::isValid(std::string) const { return false; }
+bool Manager::isValid(std::string) const {
+  return false;
+}
 
 int Manager::startUp() {
   if (m_is_started) {
@@ -30,7 +32,8 @@ void Manager::shutDown() {
 
 int Manager::findSlot(const std::string& event_type) const {
   for (int i = 0; i < m_event_count; i++) {
-    if (m_event_name[i] == event_type) return i;
+    if (m_event_name[i] == event_type)
+      return i;
   }
   return -1;
 }
@@ -38,7 +41,8 @@ int Manager::findSlot(const std::string& event_type) const {
 namespace {
 bool listHolds(const ObjectList& list, const Object* p_o) {
   for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
-    if (li.currentObject() == p_o) return true;
+    if (li.currentObject() == p_o)
+      return true;
   }
   return false;
 }
@@ -54,24 +58,29 @@ int Manager::registerInterest(Object* p_o, std::string event_type) {
   int slot = findSlot(event_type);
   if (slot >= 0) {
     if (listHolds(m_obj_list[slot], p_o)) {
-      log.writeLog(1, "Manager::registerInterest(): Warning! Not adding id %d (%s) twice for event %s.",
-                   p_o->getId(), p_o->getType().c_str(), event_type.c_str());
+      log.writeLog(
+          1, "Manager::registerInterest(): Warning! Not adding id %d (%s) twice for event %s.",
+          p_o->getId(), p_o->getType().c_str(), event_type.c_str());
       return 0;
     }
     return m_obj_list[slot].insert(p_o);
   }
-  if (m_event_count == MAX_EVENTS) return -1;
+  if (m_event_count == MAX_EVENTS)
+    return -1;
   m_event_name[m_event_count] = event_type;
   m_obj_list[m_event_count].clear();
-  if (m_obj_list[m_event_count].insert(p_o) != 0) return -1;
+  if (m_obj_list[m_event_count].insert(p_o) != 0)
+    return -1;
   m_event_count++;
   return 0;
 }
 
 int Manager::unregisterInterest(Object* p_o, std::string event_type) {
   int slot = findSlot(event_type);
-  if (slot < 0) return -1;
-  if (m_obj_list[slot].remove(p_o) != 0) return -1;
+  if (slot < 0)
+    return -1;
+  if (m_obj_list[slot].remove(p_o) != 0)
+    return -1;
   if (m_obj_list[slot].isEmpty()) {
     for (int i = slot; i < m_event_count - 1; i++) {
       m_event_name[i] = m_event_name[i + 1];
@@ -85,8 +94,9 @@ int Manager::unregisterInterest(Object* p_o, std::string event_type) {
 int Manager::onEvent(const Event* p_event) const {
   std::string type = p_event->getType();
   if (type == UNDEFINED_EVENT) {
-    LogManager::getInstance().writeLog(1, "Manager(%s)::onEvent(): Warning! Event type %s is undefined.",
-                                       m_type.c_str(), type.c_str());
+    LogManager::getInstance().writeLog(
+        1, "Manager(%s)::onEvent(): Warning! Event type %s is undefined.", m_type.c_str(),
+        type.c_str());
     return 0;
   }
   if (!isValid(type)) {
@@ -95,12 +105,14 @@ int Manager::onEvent(const Event* p_event) const {
     return 0;
   }
   int slot = findSlot(type);
-  if (slot < 0) return 0;
+  if (slot < 0)
+    return 0;
   ObjectList receivers = m_obj_list[slot];
   int count = 0;
   for (ObjectListIterator li(&receivers); !li.isDone(); li.next()) {
     Object* p_o = li.currentObject();
-    if (!p_o->isActive()) continue;
+    if (!p_o->isActive())
+      continue;
     p_o->eventHandler(p_event);
     count++;
   }

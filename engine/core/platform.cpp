@@ -1,8 +1,8 @@
 #include "engine/core/platform.h"
 
+#include <unistd.h>
 #include <csignal>
 #include <ctime>
-#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -10,8 +10,12 @@
 namespace qx {
 
 // Linux sleeps to well under a millisecond already; the request has nothing to do.
-int requestTimerResolution() { return 0; }
-int releaseTimerResolution() { return 0; }
+int requestTimerResolution() {
+  return 0;
+}
+int releaseTimerResolution() {
+  return 0;
+}
 
 UtcTime utcNow() {
   timespec ts{};
@@ -22,17 +26,21 @@ UtcTime utcNow() {
                  static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
-long long calendarTime() { return static_cast<long long>(std::time(nullptr)); }
+long long calendarTime() {
+  return static_cast<long long>(std::time(nullptr));
+}
 
 void sleepMilliseconds(long long ms) {
-  if (ms <= 0) return;
+  if (ms <= 0)
+    return;
   timespec want{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
   nanosleep(&want, nullptr);
 }
 
 int workingDirectory(std::string& dir, int buffer_size) {
   std::vector<char> buffer(buffer_size > 0 ? buffer_size : 1);
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return -1;
+  if (getcwd(buffer.data(), buffer.size()) == nullptr)
+    return -1;
   dir = buffer.data();
   return 0;
 }
@@ -40,13 +48,14 @@ int workingDirectory(std::string& dir, int buffer_size) {
 namespace {
 void (*g_on_stop)() = nullptr;
 void stopHandler(int) {
-  if (g_on_stop) g_on_stop();
+  if (g_on_stop)
+    g_on_stop();
 }
 }  // namespace
 
 void catchStopSignals(void (*on_stop)()) {
   g_on_stop = on_stop;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = stopHandler;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);

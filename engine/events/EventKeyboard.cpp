@@ -7,9 +7,17 @@ EventKeyboard::EventKeyboard()
   setType(KEYBOARD_EVENT);
 }
 
-void EventKeyboard::setKey(Keyboard::Key key) { m_key_val = key; }
-Keyboard::Key EventKeyboard::getKey() const { return m_key_val; }
-void EventKeyboard::setKeyboardAction(EventKeyboardAction action) { m_keyboard_action = action; }
-EventKeyboardAction EventKeyboard::getKeyboardAction() const { return m_keyboard_action; }
+void EventKeyboard::setKey(Keyboard::Key key) {
+  m_key_val = key;
+}
+Keyboard::Key EventKeyboard::getKey() const {
+  return m_key_val;
+}
+void EventKeyboard::setKeyboardAction(EventKeyboardAction action) {
+  m_keyboard_action = action;
+}
+EventKeyboardAction EventKeyboard::getKeyboardAction() const {
+  return m_keyboard_action;
+}
 
 }  // namespace qx

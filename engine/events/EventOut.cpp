@@ -2,6 +2,8 @@
 
 namespace qx {
 
-EventOut::EventOut() { setType(OUT_EVENT); }
+EventOut::EventOut() {
+  setType(OUT_EVENT);
+}
 
 }  // namespace qx

@@ -14,9 +14,13 @@ Object::Object()
 
 Object::~Object() = default;
 
-int Object::eventHandler(const Event*) { return 0; }
+int Object::eventHandler(const Event*) {
+  return 0;
+}
 
-void Object::setType(std::string type) { m_type = std::move(type); }
+void Object::setType(std::string type) {
+  m_type = std::move(type);
+}
 
 int Object::setActive(bool active) {
   m_is_active = active;
@@ -28,6 +32,8 @@ int Object::setPosition(Vector position) {
   return 0;
 }
 
-void Object::setBox(Box box) { m_box = box; }
+void Object::setBox(Box box) {
+  m_box = box;
+}
 
 }  // namespace qx

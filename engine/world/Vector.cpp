@@ -6,7 +6,9 @@
 
 namespace qx {
 
-float Vector::getMagnitude() const { return std::sqrt(m_x * m_x + m_y * m_y); }
+float Vector::getMagnitude() const {
+  return std::sqrt(m_x * m_x + m_y * m_y);
+}
 
 void Vector::normalize() {
   float length = getMagnitude();

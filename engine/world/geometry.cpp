@@ -23,8 +23,8 @@ bool boxIntersectsBox(Box a, Box b) {
 
 bool boxContainsPosition(Box b, Vector p) {
   Vector c = b.getCorner();
-  return c.getX() <= p.getX() && p.getX() <= c.getX() + b.getHorizontal() &&
-         c.getY() <= p.getY() && p.getY() <= c.getY() + b.getVertical();
+  return c.getX() <= p.getX() && p.getX() <= c.getX() + b.getHorizontal() && c.getY() <= p.getY() &&
+         p.getY() <= c.getY() + b.getVertical();
 }
 
 float distance(Vector a, Vector b) {
@@ -33,7 +33,9 @@ float distance(Vector a, Vector b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-Box getWorldBox(const Object* p_o) { return getWorldBox(p_o, p_o->getPosition()); }
+Box getWorldBox(const Object* p_o) {
+  return getWorldBox(p_o, p_o->getPosition());
+}
 
 Box getWorldBox(const Object* p_o, Vector where) {
   Box box = p_o->getBox();

@@ -16,8 +16,12 @@ namespace {
 
 using Getter = std::function<std::string(const qx::Config&)>;
 
-std::string str(int v) { return std::to_string(v); }
-std::string str(bool v) { return v ? "true" : "false"; }
+std::string str(int v) {
+  return std::to_string(v);
+}
+std::string str(bool v) {
+  return v ? "true" : "false";
+}
 
 struct Case {
   const char* name;
@@ -42,18 +46,23 @@ const Case CASES[] = {
     {"plain value", "frame_time:20,", FRAME_TIME, "20", ""},
     // lines are joined without separator, so a missing comma runs one value into the next key
     {"missing comma", "frame_time:20window_horizontal_chars:100,", FRAME_TIME, "20", ""},
-    {"missing comma swallows next key", "frame_time:20window_horizontal_chars:100,", H_CHARS, "80", ""},
+    {"missing comma swallows next key", "frame_time:20window_horizontal_chars:100,", H_CHARS, "80",
+     ""},
     {"space removed from title", "window_title:Two Words,", TITLE, "TwoWords", ""},
     {"bool needs exact true", "show_mouse:True,", SHOW_MOUSE, "false", ""},
     {"bool true", "show_mouse:true,", SHOW_MOUSE, "true", ""},
-    {"style 0 refused", "window_style:0,", STYLE, "5", "loadConfig(): Unsupported window style '0'"},
+    {"style 0 refused", "window_style:0,", STYLE, "5",
+     "loadConfig(): Unsupported window style '0'"},
     {"style none", "window_style:none,", STYLE, "0", ""},
-    {"style letters refused", "window_style:big,", STYLE, "5", "loadConfig(): Unsupported window style 'big'"},
+    {"style letters refused", "window_style:big,", STYLE, "5",
+     "loadConfig(): Unsupported window style 'big'"},
     {"style number", "window_style:7,", STYLE, "7", ""},
     {"state fullscreen", "window_state:fullscreen,", STATE, "1", ""},
-    {"state unknown", "window_state:maximised,", STATE, "0", "loadConfig(): Unsupported window state 'maximised'"},
+    {"state unknown", "window_state:maximised,", STATE, "0",
+     "loadConfig(): Unsupported window state 'maximised'"},
     {"colour yellow", "window_background_color:yellow,", COLOR, "3", ""},
-    {"colour unknown", "window_background_color:orange,", COLOR, "0", "loadConfig(): Unsupported window color 'orange'"},
+    {"colour unknown", "window_background_color:orange,", COLOR, "0",
+     "loadConfig(): Unsupported window color 'orange'"},
     {"frame time letters", "frame_time:fast,", FRAME_TIME, "0", ""},
     {"first of doubled key", "frame_time:10,frame_time:50,", FRAME_TIME, "10", ""},
     {"colon without value keeps default", "frame_time:,", FRAME_TIME, "33", ""},
@@ -65,7 +74,9 @@ const Case CASES[] = {
     {"colons end the list", "frame_time:20,::,window_horizontal_chars:100,", H_CHARS, "80", ""},
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
 
 }  // namespace
 
@@ -80,7 +91,8 @@ TEST_P(ConfigText, Applies) {
   config.loadConfig(c.text);
   std::vector<std::string> err = qxtest::strippedLines(testing::internal::GetCapturedStderr());
   std::vector<std::string> want;
-  if (*c.logged) want.push_back(c.logged);
+  if (*c.logged)
+    want.push_back(c.logged);
   EXPECT_EQ(c.get(config), c.expect);
   EXPECT_EQ(err, want);
   EXPECT_EQ(config.getConfig(), c.text);
@@ -90,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConfigText, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             if (!std::isalnum(static_cast<unsigned char>(ch)))
+                               ch = '_';
                            }
                            return name;
                          });
@@ -133,8 +146,8 @@ TEST(Config, MissingFileNamedByEnvironmentIsReportedAtLevelOne) {
   testing::internal::CaptureStderr();
   qx::Config::getInstance().loadConfig("");
   EXPECT_EQ(qxtest::strippedLines(testing::internal::GetCapturedStderr()),
-            std::vector<std::string>{"Config::readConfig(): Cannot open Quorvex configuration file '" +
-                                     absent + "'."});
+            std::vector<std::string>{
+                "Config::readConfig(): Cannot open Quorvex configuration file '" + absent + "'."});
   EXPECT_EQ(qx::Config::getInstance().getFrameTime(), 33);
   unsetenv("QUORVEX_CONFIG");
 }
@@ -151,7 +164,9 @@ TEST(Config, FileLinesJoinSkippingCommentsAndBlankLinesWithCrlfEndings) {
                                "frame_time:99,");
   setenv("QUORVEX_CONFIG", file.c_str(), 1);
   qx::Config& c = qx::Config::getInstance();
-  EXPECT_EQ(c.readConfig(), "frame_time:25, #not_a_comment:1,window_title:My Game,window_vertical_chars:30,frame_time:99,");
+  EXPECT_EQ(c.readConfig(),
+            "frame_time:25, #not_a_comment:1,window_title:My "
+            "Game,window_vertical_chars:30,frame_time:99,");
   c.loadConfig("");
   EXPECT_EQ(c.getFrameTime(), 25);
   EXPECT_EQ(c.getWindowTitle(), "MyGame");
@@ -176,7 +191,8 @@ TEST(Config, UnreadableOrBinaryFilesLeaveDefaults) {
   EXPECT_EQ(qx::Config::getInstance().getFrameTime(), 33);
 
   std::string binary(512, '\0');
-  for (size_t i = 0; i < binary.size(); i++) binary[i] = static_cast<char>(i * 37);
+  for (size_t i = 0; i < binary.size(); i++)
+    binary[i] = static_cast<char>(i * 37);
   setenv("QUORVEX_CONFIG", dir.write("noise.bin", binary).c_str(), 1);
   testing::internal::CaptureStderr();
   qx::Config::getInstance().loadConfig("");

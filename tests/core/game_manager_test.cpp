@@ -40,8 +40,10 @@ class Stepper : public qx::Object {
   int eventHandler(const qx::Event* p_e) override {
     int step = static_cast<const qx::EventStep*>(p_e)->getStepCount();
     steps.push_back(step);
-    if (m_work) m_work(step);
-    if (static_cast<int>(steps.size()) >= m_frames) qx::GameManager::getInstance().setGameOver();
+    if (m_work)
+      m_work(step);
+    if (static_cast<int>(steps.size()) >= m_frames)
+      qx::GameManager::getInstance().setGameOver();
     return 1;
   }
   std::vector<int> steps;
@@ -60,7 +62,8 @@ const std::vector<std::string> BANNER = {
 
 int countPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
   int n = 0;
-  for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
+  for (const std::string& line : lines)
+    n += line.rfind(prefix, 0) == 0;
   return n;
 }
 
@@ -117,7 +120,8 @@ TEST(GameManager, SecondStartUpWarnsAndFails) {
   qx::GameManager& gm = qx::GameManager::getInstance();
   ASSERT_EQ(gm.startUp(), 0);
   EXPECT_EQ(gm.startUp(), -1);
-  EXPECT_EQ(capture.lines().back(), "GameManager::startup(): Warning! GameManager already started.");
+  EXPECT_EQ(capture.lines().back(),
+            "GameManager::startup(): Warning! GameManager already started.");
 }
 
 TEST(GameManager, UnwritableLogFailsStartUpOnStandardError) {
@@ -127,8 +131,9 @@ TEST(GameManager, UnwritableLogFailsStartUpOnStandardError) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(qx::GameManager::getInstance().startUp(), -1);
   EXPECT_EQ(qxtest::strippedLines(testing::internal::GetCapturedStderr()),
-            (std::vector<std::string>{"LogManager::startup(): Warning! Unable to open file '" + path + "'.",
-                                      "GameManager::startUp(): Error! Starting log manager."}));
+            (std::vector<std::string>{
+                "LogManager::startup(): Warning! Unable to open file '" + path + "'.",
+                "GameManager::startUp(): Error! Starting log manager."}));
   EXPECT_FALSE(qx::GameManager::getInstance().isStarted());
   unsetenv("QUORVEX_LOG");
 }
@@ -136,7 +141,8 @@ TEST(GameManager, UnwritableLogFailsStartUpOnStandardError) {
 TEST(GameManager, WorkingDirectoryTooLongForTheBuffer) {
   TempDir dir;
   std::string deep = dir.path();
-  while (deep.size() < 300) deep += "/" + std::string(40, 'd');
+  while (deep.size() < 300)
+    deep += "/" + std::string(40, 'd');
   ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
   ASSERT_EQ(chdir(deep.c_str()), 0);
   LogCapture capture(false);
@@ -152,7 +158,9 @@ struct SeedCase {
   int known_seed;  // the sequence rand() follows afterwards, or 0 for "from the clock"
 };
 
-void PrintTo(const SeedCase& c, std::ostream* out) { *out << c.config; }
+void PrintTo(const SeedCase& c, std::ostream* out) {
+  *out << c.config;
+}
 
 std::string seedCaseName(const testing::TestParamInfo<SeedCase>& info) {
   static const char* const NAMES[] = {"Configured", "FromTheClock", "LeftAlone"};
@@ -214,7 +222,9 @@ TEST(GameManager, LateFramesAreReportedExceptTheFirst) {
   ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
   Stepper stepper(3, [](int) { qx::sleepMilliseconds(20); });
   qx::GameManager::getInstance().run();
-  EXPECT_EQ(countPrefix(capture.lines(), "GameManager::run(): Can't keep up! frame_time 5 ms, split "), 2);
+  EXPECT_EQ(
+      countPrefix(capture.lines(), "GameManager::run(): Can't keep up! frame_time 5 ms, split "),
+      2);
 }
 
 TEST(GameManager, FrameTimeZeroNeverSleepsNorReports) {
@@ -222,7 +232,8 @@ TEST(GameManager, FrameTimeZeroNeverSleepsNorReports) {
   LogCapture capture(false);
   ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
   Stepper stepper(200, [](int step) {
-    if (step % 50 == 0) qx::sleepMilliseconds(3);
+    if (step % 50 == 0)
+      qx::sleepMilliseconds(3);
   });
   qx::GameManager::getInstance().run();
   EXPECT_EQ(stepper.steps.size(), 200u);

@@ -22,9 +22,11 @@ class FrameWriter : public qx::Object {
   int eventHandler(const qx::Event* p_e) override {
     int step = static_cast<const qx::EventStep*>(p_e)->getStepCount();
     for (int frame : m_frames) {
-      if (frame == step) qx::LogManager::getInstance().writeLog("frame line");
+      if (frame == step)
+        qx::LogManager::getInstance().writeLog("frame line");
     }
-    if (step >= m_frames.back()) qx::GameManager::getInstance().setGameOver();
+    if (step >= m_frames.back())
+      qx::GameManager::getInstance().setGameOver();
     return 1;
   }
 
@@ -87,7 +89,8 @@ TEST(LogManager, EmptyEnvironmentNameFailsWithWarningOnStandardError) {
   std::vector<std::string> err = qxtest::strippedLines(testing::internal::GetCapturedStderr());
   EXPECT_EQ(result, -1);
   EXPECT_FALSE(qx::LogManager::getInstance().isStarted());
-  EXPECT_EQ(err, std::vector<std::string>{"LogManager::startup(): Warning! Unable to open file ''."});
+  EXPECT_EQ(err,
+            std::vector<std::string>{"LogManager::startup(): Warning! Unable to open file ''."});
   unsetenv("QUORVEX_LOG");
 }
 
@@ -96,7 +99,8 @@ TEST(LogManager, LinesBeforeStartUpAndAfterShutDownGoToStandardError) {
   testing::internal::CaptureStderr();
   log.writeLog("before %s", "start");
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(err, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}    0 before start\n"))) << err;
+  EXPECT_TRUE(std::regex_match(err, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}    0 before start\n")))
+      << err;
 
   {
     LogCapture capture;
@@ -112,8 +116,8 @@ TEST(LogManager, SecondStartUpWarnsAndFails) {
   LogCapture capture;
   EXPECT_EQ(qx::LogManager::getInstance().startUp(), -1);
   EXPECT_TRUE(qx::LogManager::getInstance().isStarted());
-  EXPECT_EQ(capture.lines(),
-            std::vector<std::string>{"LogManager::startup(): Warning! LogManager already started."});
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{
+                                 "LogManager::startup(): Warning! LogManager already started."});
 }
 
 TEST(LogManager, ShutDownWithoutStartWritesOnlyLevelledLines) {
@@ -135,6 +139,7 @@ TEST(LogManager, StartAndStopLinesAtLevelFive) {
   log.setLogLevel(5);
   LogCapture capture;
   log.shutDown();
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"LogManager::startUp(): successfully started.",
-                                                       "LogManager::shutDown(): successfully stopped."}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"LogManager::startUp(): successfully started.",
+                                      "LogManager::shutDown(): successfully stopped."}));
 }

@@ -25,7 +25,8 @@ class Listener : public qx::Object {
  public:
   int eventHandler(const qx::Event* p_e) override {
     received.push_back(p_e->getType());
-    if (on_event) on_event();
+    if (on_event)
+      on_event();
     return 1;
   }
   std::vector<std::string> received;
@@ -64,10 +65,12 @@ TEST(Manager, RefusedTypeIsReportedAndTheBaseRefusesAll) {
   Listener o;
   EXPECT_EQ(open.registerInterest(&o, "refused"), -1);
   EXPECT_EQ(base.registerInterest(&o, "anything"), -1);
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "Manager(OpenManager)::registerInterest(): Event 'refused' not valid for this Manager",
-                                 "Manager(Manager)::registerInterest(): Event 'anything' not valid for this Manager",
-                             }));
+  EXPECT_EQ(
+      capture.lines(),
+      (std::vector<std::string>{
+          "Manager(OpenManager)::registerInterest(): Event 'refused' not valid for this Manager",
+          "Manager(Manager)::registerInterest(): Event 'anything' not valid for this Manager",
+      }));
 }
 
 TEST(Manager, SameObjectTwiceKeepsOneEntryWithOneWarning) {
@@ -80,16 +83,17 @@ TEST(Manager, SameObjectTwiceKeepsOneEntryWithOneWarning) {
   EXPECT_EQ(m.registerInterest(&o, "ping"), 0);
   qx::Event ping = eventOf("ping");
   EXPECT_EQ(m.onEvent(&ping), 1);
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{
-                                 "Manager::registerInterest(): Warning! Not adding id " +
-                                 std::to_string(o.getId()) + " (Ship) twice for event ping."});
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"Manager::registerInterest(): Warning! Not adding id " +
+                                     std::to_string(o.getId()) + " (Ship) twice for event ping."});
 }
 
 TEST(Manager, HundredTypesAtMostSilentlyRefusingTheNext) {
   LogCapture capture;
   OpenManager m;
   Listener o, other;
-  for (int i = 0; i < qx::MAX_EVENTS; i++) ASSERT_EQ(m.registerInterest(&o, "type" + std::to_string(i)), 0);
+  for (int i = 0; i < qx::MAX_EVENTS; i++)
+    ASSERT_EQ(m.registerInterest(&o, "type" + std::to_string(i)), 0);
   EXPECT_EQ(m.registerInterest(&o, "one too many"), -1);
   EXPECT_EQ(m.registerInterest(&other, "type42"), 0);
   qx::Event e = eventOf("type42");
@@ -176,11 +180,12 @@ TEST(Manager, OnEventRefusalsAndSilences) {
   qx::Event step_in_capitals = eventOf("QX-STEP");
   EXPECT_EQ(qx::GameManager::getInstance().onEvent(&step_in_capitals), 0);
   EXPECT_TRUE(o.received.empty());
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "Manager(OpenManager)::onEvent(): Warning! Event type qx-undefined is undefined.",
-                                 "Manager(OpenManager)::onEvent(): Error! Event type refused not valid.",
-                                 "Manager(GameManager)::onEvent(): Error! Event type QX-STEP not valid.",
-                             }));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "Manager(OpenManager)::onEvent(): Warning! Event type qx-undefined is undefined.",
+                "Manager(OpenManager)::onEvent(): Error! Event type refused not valid.",
+                "Manager(GameManager)::onEvent(): Error! Event type QX-STEP not valid.",
+            }));
 }
 
 TEST(Manager, GameManagerKeepsOnlyStepInterests) {
@@ -192,6 +197,7 @@ TEST(Manager, GameManagerKeepsOnlyStepInterests) {
   qx::EventStep step(7);
   EXPECT_EQ(gm.onEvent(&step), 1);
   EXPECT_EQ(o.received, std::vector<std::string>{"qx-step"});
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{
-                                 "Manager(GameManager)::registerInterest(): Event 'qx-keyboard' not valid for this Manager"});
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"Manager(GameManager)::registerInterest(): Event "
+                                     "'qx-keyboard' not valid for this Manager"});
 }

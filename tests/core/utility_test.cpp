@@ -14,17 +14,15 @@ TEST(Match, FindsValuesAndIgnoresWhiteSpace) {
     const char* value;
   };
   const Case cases[] = {
-      {"a:1,b:2", "b", "2"},
-      {"a:1,b:2", "c", ""},
-      {" a : 1 ,\tb\n:  2 ", "b", "2"},
-      {"a:1:9,b:2", "a", "1"},        // further pieces are dropped
-      {"a,b:2", "a", ""},             // a key without colon has no value...
-      {"a,b:2", "b", "2"},            // ...and the entries after it are still read
-      {"a:1,::,b:2", "b", ""},        // colons alone end the parse
-      {"a:1,,,b:2", "b", "2"},        // consecutive commas give no empty entries
-      {":5,b:2", "5", ""},            // a leading colon makes the value the key
-      {"a:1,a:2", "a", "1"},          // the first of a doubled key
-      {"Key:1", "key", ""},           // case-sensitive
+      {"a:1,b:2", "b", "2"},   {"a:1,b:2", "c", ""}, {" a : 1 ,\tb\n:  2 ", "b", "2"},
+      {"a:1:9,b:2", "a", "1"},  // further pieces are dropped
+      {"a,b:2", "a", ""},       // a key without colon has no value...
+      {"a,b:2", "b", "2"},      // ...and the entries after it are still read
+      {"a:1,::,b:2", "b", ""},  // colons alone end the parse
+      {"a:1,,,b:2", "b", "2"},  // consecutive commas give no empty entries
+      {":5,b:2", "5", ""},      // a leading colon makes the value the key
+      {"a:1,a:2", "a", "1"},    // the first of a doubled key
+      {"Key:1", "key", ""},     // case-sensitive
       {"a:", "a", ""},
   };
   for (const Case& c : cases) {
@@ -82,14 +80,36 @@ TEST(Utility, RangeAndSolidness) {
 TEST(Utility, KeyTexts) {
   using namespace qx::Keyboard;
   const std::pair<Key, const char*> cases[] = {
-      {SPACE, " "},   {MINUS, "-"},     {PLUS, "+"},        {TILDE, "~"},          {PERIOD, "."},
-      {COMMA, ","},   {SLASH, "/"},     {EQUAL, "="},       {BACKSLASH, "\\"},     {MULTIPLY, "*"},
-      {QUOTE, "'"},   {SEMICOLON, ";"}, {A, "A"},           {Q, "Q"},              {Z, "Z"},
-      {NUM1, "1"},    {NUM9, "9"},      {NUM0, "0"},        {LEFTBRACKET, "["},    {RIGHTBRACKET, "]"},
-      {RESERVED_76, "`"}, {RETURN, ""}, {F1, ""},           {BACKSPACE, ""},       {RESERVED_73, ""},
-      {UNDEFINED_KEY, ""}, {static_cast<Key>(77), ""},
+      {SPACE, " "},
+      {MINUS, "-"},
+      {PLUS, "+"},
+      {TILDE, "~"},
+      {PERIOD, "."},
+      {COMMA, ","},
+      {SLASH, "/"},
+      {EQUAL, "="},
+      {BACKSLASH, "\\"},
+      {MULTIPLY, "*"},
+      {QUOTE, "'"},
+      {SEMICOLON, ";"},
+      {A, "A"},
+      {Q, "Q"},
+      {Z, "Z"},
+      {NUM1, "1"},
+      {NUM9, "9"},
+      {NUM0, "0"},
+      {LEFTBRACKET, "["},
+      {RIGHTBRACKET, "]"},
+      {RESERVED_76, "`"},
+      {RETURN, ""},
+      {F1, ""},
+      {BACKSPACE, ""},
+      {RESERVED_73, ""},
+      {UNDEFINED_KEY, ""},
+      {static_cast<Key>(77), ""},
   };
-  for (const auto& [key, text] : cases) EXPECT_EQ(qx::keyToString(key), text) << "key " << key;
+  for (const auto& [key, text] : cases)
+    EXPECT_EQ(qx::keyToString(key), text) << "key " << key;
 }
 
 TEST(Utility, CheckStreamNamesTheCallerAndTheState) {
@@ -112,5 +132,6 @@ TEST(Utility, CheckStreamNamesTheCallerAndTheState) {
 
 TEST(Utility, TimeStringIsLocalHoursMinutesSeconds) {
   std::string first = qx::getTimeString();
-  EXPECT_TRUE(std::regex_match(first, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]"))) << first;
+  EXPECT_TRUE(std::regex_match(first, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
+      << first;
 }

@@ -22,7 +22,8 @@ class Program {
       : m_run_dir(run_dir), m_log(log) {
     m_pid = fork();
     if (m_pid == 0) {
-      if (chdir(run_dir.c_str()) != 0) _exit(127);
+      if (chdir(run_dir.c_str()) != 0)
+        _exit(127);
       unsetenv("QUORVEX_LOG");
       unsetenv("QUORVEX_CONFIG");
       execl("./halvorn", "halvorn", "--ignored-argument", static_cast<char*>(nullptr));
@@ -41,7 +42,8 @@ class Program {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
       for (const std::string& line : logLines()) {
-        if (line == text) return true;
+        if (line == text)
+          return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -65,7 +67,8 @@ class Program {
 
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
-    for (const auto& line : qxtest::readLines(m_run_dir + "/" + m_log)) lines.push_back(qxtest::stripPrefix(line));
+    for (const auto& line : qxtest::readLines(m_run_dir + "/" + m_log))
+      lines.push_back(qxtest::stripPrefix(line));
     return lines;
   }
 
@@ -80,7 +83,8 @@ class Program {
 class RunDir {
  public:
   RunDir() {
-    fs::copy(QX_RUN_DIR, m_dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(QX_RUN_DIR, m_dir.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   const std::string& path() const { return m_dir.path(); }
 

@@ -93,8 +93,9 @@ TEST(Events, NetworkLabelOutsideItsRangeIsLoggedAndUndefined) {
   EXPECT_EQ(fine.getLabel(), 3);
   fine.setLabel(-1);
   EXPECT_EQ(fine.getLabel(), -1);
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"EventNetwork::setLabel(): Undefined type (4).",
-                                                       "EventNetwork::setLabel(): Undefined type (-2)."}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"EventNetwork::setLabel(): Undefined type (4).",
+                                      "EventNetwork::setLabel(): Undefined type (-2)."}));
 }
 
 TEST(Events, GameEventsDeriveWithTheirOwnTypeAndComparisonIsExact) {

@@ -66,18 +66,20 @@ TEST(Box, IntersectionTable) {
     bool intersects;
   };
   const Case cases[] = {
-      {Box(Vector(0, 0), 1, 1), Box(Vector(1, 1), 1, 1), true},           // corners touch
+      {Box(Vector(0, 0), 1, 1), Box(Vector(1, 1), 1, 1), true},  // corners touch
       {Box(Vector(0, 0), 0.99f, 0.99f), Box(Vector(1, 0), 0.99f, 0.99f), false},
-      {Box(Vector(0, 0), 1, 1), Box(Vector(1, 0.5f), 1, 1), true},        // edges touch
-      {Box(Vector(0, 0), 10, 10), Box(Vector(2, 2), 1, 1), true},         // b inside a
-      {Box(Vector(2, 2), 1, 1), Box(Vector(0, 0), 10, 10), true},         // a inside b
-      {Box(Vector(0, 0), 10, 1), Box(Vector(4, -5), 1, 10), true},        // a cross
-      {Box(Vector(0, 0), 1, 1), Box(Vector(0, 2), 1, 1), false},          // apart vertically
-      {Box(Vector(0, 0), 0, 0), Box(Vector(0, 0), 0, 0), true},           // two points
+      {Box(Vector(0, 0), 1, 1), Box(Vector(1, 0.5f), 1, 1), true},  // edges touch
+      {Box(Vector(0, 0), 10, 10), Box(Vector(2, 2), 1, 1), true},   // b inside a
+      {Box(Vector(2, 2), 1, 1), Box(Vector(0, 0), 10, 10), true},   // a inside b
+      {Box(Vector(0, 0), 10, 1), Box(Vector(4, -5), 1, 10), true},  // a cross
+      {Box(Vector(0, 0), 1, 1), Box(Vector(0, 2), 1, 1), false},    // apart vertically
+      {Box(Vector(0, 0), 0, 0), Box(Vector(0, 0), 0, 0), true},     // two points
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(qx::boxIntersectsBox(c.a, c.b), c.intersects) << c.a.toString() << " / " << c.b.toString();
-    EXPECT_EQ(qx::boxIntersectsBox(c.b, c.a), c.intersects) << c.b.toString() << " / " << c.a.toString();
+    EXPECT_EQ(qx::boxIntersectsBox(c.a, c.b), c.intersects)
+        << c.a.toString() << " / " << c.b.toString();
+    EXPECT_EQ(qx::boxIntersectsBox(c.b, c.a), c.intersects)
+        << c.b.toString() << " / " << c.a.toString();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/LoopPacer.h"
 #include "engine/core/platform.h"
 #include "engine/events/EventStep.h"
+#include "engine/world/WorldManager.h"
 
 namespace qx {
 
@@ -60,8 +61,21 @@ int GameManager::startUp() {
   m_frame_time = config.getFrameTime();
   log.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", m_frame_time);
 
-  // The display, input, network, resource, world and path managers start here, in that order,
-  // as each joins the engine.
+  // The display, input, network and resource managers start before the world manager, and
+  // the path manager after it, as each joins the engine.
+  WorldManager& world_manager = WorldManager::getInstance();
+  if (world_manager.startUp() != 0) {
+    log.writeLog("GameManager::startUp(): Error starting world manager.");
+    return -1;
+  }
+  log.writeLog(1, "World manager started.");
+
+  // The world and the view start as large as the window, in character cells.
+  Box screen(Vector(0, 0), static_cast<float>(config.getWindowHorizontalChars()),
+             static_cast<float>(config.getWindowVerticalChars()));
+  world_manager.setBoundary(screen);
+  world_manager.setView(screen);
+  world_manager.setViewSlack(Vector(1.0f / 3.0f, 1.0f / 3.0f));
 
   long long seed = config.getRandomSeed();
   if (seed == 0)
@@ -88,14 +102,17 @@ void GameManager::run() {
   m_game_over = false;
   m_step_count = 0;
   LoopPacer pacer(m_frame_time);
+  WorldManager& world_manager = WorldManager::getInstance();
 
   do {
     clock.delta();
     EventStep step(m_step_count);
     onEvent(&step);
 
-    // Each frame the display, input, world, network and path managers take their turn here
-    // as they join the engine.
+    // The display shows the last frame and input is read before the world's turn, as they
+    // join the engine; network and path searching follow it.
+    world_manager.update();
+    world_manager.draw();
 
     std::int64_t work = clock.split();
     std::int64_t remaining = pacer.remaining(work);
@@ -120,7 +137,13 @@ void GameManager::shutDown() {
     log.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
   }
 
-  // The path, world, resource, network, input and display managers stop here, in that order.
+  // The path manager stops before the world manager; the resource, network, input and display
+  // managers after it, as each joins the engine.
+  WorldManager& world_manager = WorldManager::getInstance();
+  if (world_manager.isStarted()) {
+    world_manager.shutDown();
+    log.writeLog(1, "World manager stopped");
+  }
 
   log.writeLog("%s", BANNER_RULE);
   log.writeLog("** Game engine stopped **");

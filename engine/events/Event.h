@@ -7,31 +7,31 @@
 
 namespace qx {
 
-const std::string UNDEFINED_EVENT = "qx-undefined";
-const std::string STEP_EVENT = "qx-step";
-const std::string COLLISION_EVENT = "qx-collision";
-const std::string OUT_EVENT = "qx-out";
-const std::string KEYBOARD_EVENT = "qx-keyboard";
-const std::string MOUSE_EVENT = "qx-mouse";
-const std::string PATH_EVENT = "qx-path";
-const std::string VIEW_EVENT = "qx-view";
-const std::string NETWORK_EVENT = "qx-network";
-const std::string NETWORK_ACCEPT_EVENT = "qx-network-accept";
-const std::string NETWORK_CLOSE_EVENT = "qx-network-close";
-const std::string NETWORK_CONNECT_EVENT = "qx-network-connect";
-const std::string NETWORK_CREATE_EVENT = "qx-network-create";
-const std::string NETWORK_DELETE_EVENT = "qx-network-delete";
-const std::string NETWORK_GAME_OVER_EVENT = "qx-network-game-over";
-const std::string NETWORK_SYNC_EVENT = "qx-network-sync";
-const std::string CUSTOM_NETWORK_EVENT = "qx-custom-network";
-const std::string KEYBOARD_NETWORK_EVENT = "qx-keyboard-network";
-const std::string MOUSE_NETWORK_EVENT = "qx-mouse-network";
+inline const std::string UNDEFINED_EVENT = "qx-undefined";
+inline const std::string STEP_EVENT = "qx-step";
+inline const std::string COLLISION_EVENT = "qx-collision";
+inline const std::string OUT_EVENT = "qx-out";
+inline const std::string KEYBOARD_EVENT = "qx-keyboard";
+inline const std::string MOUSE_EVENT = "qx-mouse";
+inline const std::string PATH_EVENT = "qx-path";
+inline const std::string VIEW_EVENT = "qx-view";
+inline const std::string NETWORK_EVENT = "qx-network";
+inline const std::string NETWORK_ACCEPT_EVENT = "qx-network-accept";
+inline const std::string NETWORK_CLOSE_EVENT = "qx-network-close";
+inline const std::string NETWORK_CONNECT_EVENT = "qx-network-connect";
+inline const std::string NETWORK_CREATE_EVENT = "qx-network-create";
+inline const std::string NETWORK_DELETE_EVENT = "qx-network-delete";
+inline const std::string NETWORK_GAME_OVER_EVENT = "qx-network-game-over";
+inline const std::string NETWORK_SYNC_EVENT = "qx-network-sync";
+inline const std::string CUSTOM_NETWORK_EVENT = "qx-custom-network";
+inline const std::string KEYBOARD_NETWORK_EVENT = "qx-keyboard-network";
+inline const std::string MOUSE_NETWORK_EVENT = "qx-mouse-network";
 
 // The engine's default file names and window title.
-const std::string LOGFILE_DEFAULT = "quorvex.log";
-const std::string CONFIG_FILE_DEFAULT = "qx-config.txt";
-const std::string FONT_FILE_DEFAULT = "qx-font.ttf";
-const std::string WINDOW_TITLE_DEFAULT = "Quorvex";
+inline const std::string LOGFILE_DEFAULT = "quorvex.log";
+inline const std::string CONFIG_FILE_DEFAULT = "qx-config.txt";
+inline const std::string FONT_FILE_DEFAULT = "qx-font.ttf";
+inline const std::string WINDOW_TITLE_DEFAULT = "Quorvex";
 
 class Event {
  public:

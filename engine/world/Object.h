@@ -1,10 +1,15 @@
-// The base of everything that lives in the game world. Objects are created with new and from
-// then on belong to the world; derived classes override eventHandler() to react to events.
+// The base of everything that lives in the game world. An object puts itself into the world
+// when it is constructed and takes itself out when destroyed; create objects with new and let
+// the world delete them (markForDelete). Setters that decide where the world files an object
+// (activity, visibility, altitude, solidness, type, position, box) tell the scene graph first.
+// Derived classes override eventHandler() to react to events and draw() to draw themselves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/world/Box.h"
+#include "engine/world/Path.h"
 #include "engine/world/Solidness.h"
 #include "engine/world/Vector.h"
 
@@ -12,38 +17,123 @@ namespace qx {
 
 class Event;
 
+// Attributes, as bits of the modified set and of serialization. Derived classes use bits from
+// 0x40000 on.
+enum ObjectAttribute : std::uint32_t {
+  ID = 0x1,
+  ACTIVE = 0x2,
+  VISIBLE = 0x4,
+  EVENTS = 0x8,
+  BOX = 0x10,
+  POSITION = 0x20,
+  TYPE = 0x40,
+  ANIMATION = 0x80,
+  ALTITUDE = 0x100,
+  SOLIDNESS = 0x200,
+  NO_SOFT = 0x400,
+  SPEED = 0x800,
+  DIRECTION = 0x1000,
+  ACCELERATION = 0x2000,
+  SHAPE = 0x4000,
+  PATH = 0x8000,
+  FOLLOW_PATH = 0x10000,
+  AVOID_COLLISIONS = 0x20000,
+};
+const std::uint32_t ALL_OBJECT_ATTRIBUTES = 0x3ffff;
+
+const int MAX_ALTITUDE = 4;
+const int MAX_OBJ_EVENTS = 100;
+
 class Object {
  public:
   Object();
   virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
 
-  // Returns 1 when the event was handled, 0 when it was ignored.
+  virtual void setType(std::string type);
+  // Places the object without collision checks (moving with collisions is
+  // WorldManager::moveObject). Always 0.
+  virtual int setPosition(Vector position);
+  // 1 when the event was handled, 0 when ignored. The base takes path results.
   virtual int eventHandler(const Event* p_e);
+  virtual int setSolidness(Solidness solidness);
+  virtual void setAvoidCollisions(bool avoid = true);
+  virtual int setAltitude(int altitude);
+  // Stored normalized; zero stays zero.
+  virtual void setDirection(Vector direction);
+  // Speed becomes the vector's length and direction the vector normalized.
+  virtual void setVelocity(Vector velocity);
+  virtual void setAcceleration(Vector acceleration);
+  virtual bool isVisible() const { return m_is_visible; }
+  virtual int setActive(bool active = true);
+  virtual void setBox(Box box);
+  // Draws the object at its position; returns 0 on success.
+  virtual int draw();
+  virtual void setModified(std::uint32_t modified) { m_modified = modified; }
+  virtual std::uint32_t getModified() const { return m_modified; }
+  virtual void setFollowPath(bool follow = true);
 
   int getId() const { return m_id; }
+  // A new id; later objects get ids above it.
+  void setId(int id);
   std::string getType() const { return m_type; }
-  virtual void setType(std::string type);
-
-  bool isActive() const { return m_is_active; }
-  virtual int setActive(bool active = true);
-
   Vector getPosition() const { return m_position; }
-  virtual int setPosition(Vector position);
-
-  Box getBox() const { return m_box; }
-  virtual void setBox(Box box);
-
+  Vector getDirection() const { return m_direction; }
+  float getSpeed() const { return m_speed; }
+  void setSpeed(float speed);
+  // Direction scaled by speed.
+  Vector getVelocity() const;
+  Vector getAcceleration() const { return m_acceleration; }
+  int getAltitude() const { return m_altitude; }
   Solidness getSolidness() const { return m_solidness; }
+  bool isSolid() const { return m_solidness == HARD || m_solidness == SOFT; }
+  bool isActive() const { return m_is_active; }
+  int setVisible(bool visible = true);
+  Box getBox() const { return m_box; }
+  bool getNoSoft() const { return m_no_soft; }
+  // When set, SOFT objects block this one.
+  void setNoSoft(bool no_soft = true);
+  bool getAvoidCollisions() const { return m_avoid_collisions; }
+  bool isModified() const { return m_modified != 0; }
+  Path getPath() const { return m_path; }
+  void setPath(Path path);
+  bool getFollowPath() const { return m_follow_path; }
+
+  // Where the object will be after this frame's move: position + direction * speed.
+  Vector predictPosition() const;
+  // The per-frame steps the world runs after moving the object.
+  void followPath();
+  void applyAcceleration();
+
+  // Registers with the manager that keeps the event type (input, game, network or world).
+  int registerInterest(std::string event_type);
+  int unregisterInterest(std::string event_type);
+  int getEventCount() const { return m_event_count; }
 
  private:
+  void mark(std::uint32_t attribute) { m_modified |= attribute; }
+
   static int s_next_id;
 
   int m_id;
   std::string m_type;
   bool m_is_active;
+  bool m_is_visible;
   Box m_box;
   Vector m_position;
+  Vector m_direction;
+  float m_speed;
+  Vector m_acceleration;
+  int m_altitude;
   Solidness m_solidness;
+  bool m_no_soft;
+  int m_event_count;
+  std::string m_event_name[MAX_OBJ_EVENTS];
+  std::uint32_t m_modified;
+  Path m_path;
+  bool m_follow_path;
+  bool m_avoid_collisions;
 };
 
 }  // namespace qx

@@ -110,6 +110,12 @@ TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
                 "  " + cwd,
                 "Log Manager started.",
                 "GameManager::startUp(): frame time is 33 milliseconds",
+                "Scenegraph configuration: GRID",
+                "Grid::startUp(): m_num_cols 0, m_num_rows 0",
+                "WorldManager::startUp(): successfully started.",
+                "World manager started.",
+                "Scenegraph configuration: GRID",  // the boundary set to the window's cells
+                "Grid::startUp(): m_num_cols 4, m_num_rows 3",
                 "GameManager()::startUp(): srand() seed with 1234",
                 "GameManager successfully started.",
             }));

@@ -9,6 +9,7 @@
 #include "engine/events/EventStep.h"
 #include "engine/world/Object.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/world.h"
 
 using qxtest::LogCapture;
 using qxtest::TempDir;
@@ -37,6 +38,7 @@ class FrameWriter : public qx::Object {
 }  // namespace
 
 TEST(LogManager, PrefixesTimeAndFrameNumberWidenedPastFourDigits) {
+  qxtest::startWorld();
   LogCapture capture;
   qx::LogManager::getInstance().writeLog("start-up line");
   FrameWriter writer({99, 12345});

@@ -8,6 +8,7 @@
 #include "engine/events/EventStep.h"
 #include "engine/world/Object.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/world.h"
 
 using qxtest::LogCapture;
 
@@ -59,6 +60,7 @@ TEST(Manager, StartAndStopSwitchEvenInTheWrongStateWithLevelOneWarnings) {
 }
 
 TEST(Manager, RefusedTypeIsReportedAndTheBaseRefusesAll) {
+  qxtest::startWorld();
   LogCapture capture;
   OpenManager open;
   qx::Manager base;
@@ -74,6 +76,7 @@ TEST(Manager, RefusedTypeIsReportedAndTheBaseRefusesAll) {
 }
 
 TEST(Manager, SameObjectTwiceKeepsOneEntryWithOneWarning) {
+  qxtest::startWorld();
   LogCapture capture;
   qx::LogManager::getInstance().setLogLevel(1);
   OpenManager m;
@@ -89,6 +92,7 @@ TEST(Manager, SameObjectTwiceKeepsOneEntryWithOneWarning) {
 }
 
 TEST(Manager, HundredTypesAtMostSilentlyRefusingTheNext) {
+  qxtest::startWorld();
   LogCapture capture;
   OpenManager m;
   Listener o, other;
@@ -106,6 +110,7 @@ TEST(Manager, HundredTypesAtMostSilentlyRefusingTheNext) {
 }
 
 TEST(Manager, UnregisterFreesEmptySlotsAndKeepsTheOthersWorking) {
+  qxtest::startWorld();
   OpenManager m;
   Listener a, b;
   m.registerInterest(&a, "first");
@@ -128,6 +133,7 @@ TEST(Manager, UnregisterFreesEmptySlotsAndKeepsTheOthersWorking) {
 }
 
 TEST(Manager, DeliveryWalksACopyInRegistrationOrder) {
+  qxtest::startWorld();
   OpenManager m;
   Listener first, second, third, late;
   std::vector<int> order;
@@ -152,6 +158,7 @@ TEST(Manager, DeliveryWalksACopyInRegistrationOrder) {
 }
 
 TEST(Manager, InactiveObjectsAreSkippedAndNotCounted) {
+  qxtest::startWorld();
   OpenManager m;
   Listener a, b;
   m.registerInterest(&a, "tick");
@@ -165,6 +172,7 @@ TEST(Manager, InactiveObjectsAreSkippedAndNotCounted) {
 }
 
 TEST(Manager, OnEventRefusalsAndSilences) {
+  qxtest::startWorld();
   LogCapture capture;
   qx::LogManager::getInstance().setLogLevel(1);
   OpenManager open;
@@ -189,6 +197,7 @@ TEST(Manager, OnEventRefusalsAndSilences) {
 }
 
 TEST(Manager, GameManagerKeepsOnlyStepInterests) {
+  qxtest::startWorld();
   LogCapture capture;
   qx::GameManager& gm = qx::GameManager::getInstance();
   Listener o;

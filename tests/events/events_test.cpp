@@ -10,6 +10,7 @@
 #include "engine/events/EventView.h"
 #include "engine/world/Object.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/world.h"
 
 TEST(Events, TypesAndDefaults) {
   qx::Event plain;
@@ -60,6 +61,7 @@ TEST(Events, EnumerationValues) {
 }
 
 TEST(Events, AccessorsRoundTrip) {
+  qxtest::startWorld();
   qx::Object a, b;
   qx::EventCollision collision(&a, &b, qx::Vector(3, 4));
   EXPECT_EQ(collision.getType(), "qx-collision");

@@ -5,6 +5,7 @@
 #include "engine/world/Object.h"
 #include "engine/world/ObjectList.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/world.h"
 
 using qx::Object;
 using qx::ObjectList;
@@ -20,6 +21,7 @@ std::vector<Object*> contents(const ObjectList& list) {
 }  // namespace
 
 TEST(ObjectList, GrowsByDoublingAndClearKeepsCapacity) {
+  qxtest::startWorld();
   Object o[5];
   ObjectList list;
   EXPECT_EQ(list.getCapacity(), 1);
@@ -37,6 +39,7 @@ TEST(ObjectList, GrowsByDoublingAndClearKeepsCapacity) {
 }
 
 TEST(ObjectList, RefusesNullAndRemovesFirstOccurrenceOnly) {
+  qxtest::startWorld();
   Object a, b, c;
   ObjectList list;
   EXPECT_EQ(list.remove(&a), -1);  // empty
@@ -54,6 +57,7 @@ TEST(ObjectList, RefusesNullAndRemovesFirstOccurrenceOnly) {
 }
 
 TEST(ObjectList, IndexOutOfRangeLogsAndThrows) {
+  qxtest::startWorld();
   qxtest::LogCapture capture;
   Object a, b;
   ObjectList list;
@@ -78,6 +82,7 @@ TEST(ObjectList, IndexOutOfRangeLogsAndThrows) {
 }
 
 TEST(ObjectList, CopiesAndSumsAreIndependentArrays) {
+  qxtest::startWorld();
   Object a, b, c;
   ObjectList first;
   first.insert(&a);
@@ -103,6 +108,7 @@ TEST(ObjectList, CopiesAndSumsAreIndependentArrays) {
 }
 
 TEST(ObjectList, IteratorOverEmptyAndShrinkingLists) {
+  qxtest::startWorld();
   ObjectList empty;
   ObjectListIterator done(&empty);
   EXPECT_TRUE(done.isDone());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/world.h"
+
 #include <cmath>
 
 #include "engine/world/Box.h"
@@ -93,6 +95,7 @@ TEST(Box, ContainsPositionEdgesIncluded) {
 }
 
 TEST(Geometry, DistanceAndWorldBoxes) {
+  qxtest::startWorld();
   EXPECT_FLOAT_EQ(qx::distance(Vector(1, 1), Vector(4, 5)), 5);
   EXPECT_FLOAT_EQ(qx::distance(Vector(4, 5), Vector(1, 1)), 5);
 

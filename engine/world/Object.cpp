@@ -28,19 +28,19 @@ Manager& managerFor(const std::string& event_type) {
 
 Object::Object()
     : m_id(s_next_id++),
-      m_type("(Undefined)"),
       m_is_active(true),
       m_is_visible(true),
+      m_no_soft(false),
+      m_follow_path(false),
+      m_solidness(HARD),
       m_box(Vector(-0.5f, -0.5f), 0.99f, 0.99f),
       m_position(1, 1),
       m_speed(0),
       m_altitude(2),
-      m_solidness(HARD),
-      m_no_soft(false),
-      m_event_count(0),
+      m_avoid_collisions(false),
       m_modified(ALL_OBJECT_ATTRIBUTES),
-      m_follow_path(false),
-      m_avoid_collisions(false) {
+      m_type("(Undefined)"),
+      m_event_count(0) {
   if (WorldManager::getInstance().insertObject(this) == -1) {
     LogManager::getInstance().writeLog("Object::Object(): Error! Unable to add %p to game world.",
                                        static_cast<void*>(this));
@@ -232,6 +232,7 @@ int Object::registerInterest(std::string event_type) {
     return -1;
   }
   if (managerFor(event_type).registerInterest(this, event_type) == -1) return -1;
+  if (!m_event_name) m_event_name.reset(new std::string[MAX_OBJ_EVENTS]);
   m_event_name[m_event_count++] = std::move(event_type);
   mark(EVENTS);
   return 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/world/Box.h"
@@ -116,24 +117,28 @@ class Object {
 
   static int s_next_id;
 
+  // What movement, collisions and drawing read every frame comes first, so that for most
+  // objects it shares one cache line.
   int m_id;
-  std::string m_type;
   bool m_is_active;
   bool m_is_visible;
+  bool m_no_soft;
+  bool m_follow_path;
+  Solidness m_solidness;
   Box m_box;
   Vector m_position;
   Vector m_direction;
   float m_speed;
   Vector m_acceleration;
   int m_altitude;
-  Solidness m_solidness;
-  bool m_no_soft;
-  int m_event_count;
-  std::string m_event_name[MAX_OBJ_EVENTS];
-  std::uint32_t m_modified;
-  Path m_path;
-  bool m_follow_path;
   bool m_avoid_collisions;
+  std::uint32_t m_modified;
+  std::string m_type;
+  Path m_path;
+  int m_event_count;
+  // Room for every event type the object registers, made at its first registration: most
+  // objects never register, and a hundred names inline would multiply an object's size.
+  std::unique_ptr<std::string[]> m_event_name;
 };
 
 }  // namespace qx

@@ -6,6 +6,7 @@ namespace qx {
 
 class Object;
 class ObjectListIterator;
+class ObjectSet;
 
 class ObjectList {
  public:
@@ -35,6 +36,7 @@ class ObjectList {
 
  private:
   friend class ObjectListIterator;
+  friend class ObjectSet;
   bool grow();
   void copyFrom(const ObjectList& other);
 

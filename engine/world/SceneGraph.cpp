@@ -92,10 +92,10 @@ ObjectList SceneGraph::visibleObjects(int altitude) const {
                    MAX_ALTITUDE);
     return ObjectList();
   }
-  return m_visible_objects[altitude];
+  return m_visible_objects[altitude].toList();
 }
 
-ObjectList SceneGraph::objectsOfType(std::string type) { return m_type_map[type]; }
+ObjectList SceneGraph::objectsOfType(std::string type) { return m_type_map[type].toList(); }
 
 ObjectList SceneGraph::getCollisions(const Object* p_o, Vector where) const {
   return m_grid.getCollisions(p_o, where);

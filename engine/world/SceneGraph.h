@@ -9,6 +9,7 @@
 
 #include "engine/world/Grid.h"
 #include "engine/world/ObjectList.h"
+#include "engine/world/ObjectSet.h"
 #include "engine/world/Solidness.h"
 #include "engine/world/Vector.h"
 
@@ -28,9 +29,9 @@ class SceneGraph {
   int insertObject(Object* p_o);
   int removeObject(Object* p_o);
 
-  ObjectList activeObjects() const { return m_objects; }
-  ObjectList inactiveObjects() const { return m_inactive_objects; }
-  ObjectList solidObjects() const { return m_solid_objects; }
+  ObjectList activeObjects() const { return m_objects.toList(); }
+  ObjectList inactiveObjects() const { return m_inactive_objects.toList(); }
+  ObjectList solidObjects() const { return m_solid_objects.toList(); }
   // Visible active objects of one altitude, in the order they became visible there.
   ObjectList visibleObjects(int altitude) const;
   // Active objects of exactly this type.
@@ -52,11 +53,12 @@ class SceneGraph {
   int deactivate(Object* p_o, bool quiet);
   int activate(Object* p_o, bool quiet);
 
-  ObjectList m_objects;
-  ObjectList m_solid_objects;
-  ObjectList m_visible_objects[5];
-  ObjectList m_inactive_objects;
-  std::map<std::string, ObjectList> m_type_map;
+  // Ordered sets: insertion order as in a list, but removal without a search.
+  ObjectSet m_objects;
+  ObjectSet m_solid_objects;
+  ObjectSet m_visible_objects[5];
+  ObjectSet m_inactive_objects;
+  std::map<std::string, ObjectSet> m_type_map;
   Grid m_grid;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 
 #include "engine/core/Config.h"
@@ -70,61 +71,47 @@ Grid::Span Grid::spanOf(const Object* p_o, Vector position) const {
   return span;
 }
 
+bool Grid::refused(const char* operation, const Object* p_o) const {
+  if (!m_started) {
+    logger().writeLog("Grid::%s(): Error! grid is NULL", operation);
+    return true;
+  }
+  if (!p_o) {
+    logger().writeLog("Grid::%s(): Error! Object is NULL", operation);
+    return true;
+  }
+  return false;
+}
+
+int Grid::eachCell(const Span& span, const std::function<int(ObjectList&)>& change) {
+  int result = 0;
+  if (span.outside && change(m_out_of_bounds) != 0) result = -1;
+  for (int r = span.row0; r <= span.row1; r++) {
+    for (int c = span.col0; c <= span.col1; c++) {
+      if (change(cellAt(c, r)) != 0) result = -1;
+    }
+  }
+  return result;
+}
+
 const ObjectList& Grid::cell(int column, int row) const {
   if (column == -1 && row == -1) return m_out_of_bounds;
   return cellAt(column, row);
 }
 
 int Grid::insertObject(Object* p_o) {
-  if (!m_started) {
-    logger().writeLog("Grid::insertObject(): Error! grid is NULL");
-    return -1;
-  }
-  if (!p_o) {
-    logger().writeLog("Grid::insertObject(): Error! Object is NULL");
-    return -1;
-  }
-  Span span = spanOf(p_o, p_o->getPosition());
-  int result = 0;
-  if (span.outside && m_out_of_bounds.insert(p_o) != 0) result = -1;
-  for (int r = span.row0; r <= span.row1; r++) {
-    for (int c = span.col0; c <= span.col1; c++) {
-      if (cellAt(c, r).insert(p_o) != 0) result = -1;
-    }
-  }
-  return result;
+  if (refused("insertObject", p_o)) return -1;
+  return eachCell(spanOf(p_o, p_o->getPosition()), [p_o](ObjectList& cell) { return cell.insert(p_o); });
 }
 
 int Grid::removeObject(Object* p_o) {
-  if (!m_started) {
-    logger().writeLog("Grid::removeObject(): Error! grid is NULL");
-    return -1;
-  }
-  if (!p_o) {
-    logger().writeLog("Grid::removeObject(): Error! Object is NULL");
-    return -1;
-  }
+  if (refused("removeObject", p_o)) return -1;
   if (!p_o->isSolid() || !p_o->isActive()) return 0;
-  Span span = spanOf(p_o, p_o->getPosition());
-  int result = 0;
-  if (span.outside && m_out_of_bounds.remove(p_o) != 0) result = -1;
-  for (int r = span.row0; r <= span.row1; r++) {
-    for (int c = span.col0; c <= span.col1; c++) {
-      if (cellAt(c, r).remove(p_o) != 0) result = -1;
-    }
-  }
-  return result;
+  return eachCell(spanOf(p_o, p_o->getPosition()), [p_o](ObjectList& cell) { return cell.remove(p_o); });
 }
 
 int Grid::updatePosition(Object* p_o, Vector position) {
-  if (!m_started) {
-    logger().writeLog("Grid::updatePosition(): Error! grid is NULL");
-    return -1;
-  }
-  if (!p_o) {
-    logger().writeLog("Grid::updatePosition(): Error! Object is NULL");
-    return -1;
-  }
+  if (refused("updatePosition", p_o)) return -1;
   Span from = spanOf(p_o, p_o->getPosition());
   Span to = spanOf(p_o, position);
   int result = 0;
@@ -144,14 +131,7 @@ int Grid::updatePosition(Object* p_o, Vector position) {
 }
 
 ObjectList Grid::getCollisions(const Object* p_o, Vector where) const {
-  if (!m_started) {
-    logger().writeLog("Grid::getCollisions(): Error! grid is NULL");
-    return ObjectList();
-  }
-  if (!p_o) {
-    logger().writeLog("Grid::getCollisions(): Error! Object is NULL");
-    return ObjectList();
-  }
+  if (refused("getCollisions", p_o)) return ObjectList();
   Span span = spanOf(p_o, where);
   Box box = getWorldBox(p_o, where);
   ObjectList found;

@@ -3,6 +3,7 @@
 // outside the grid. Collision checks look only at the objects in the cells under a box.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/world/Box.h"
@@ -48,6 +49,10 @@ class Grid {
     bool contains(int col, int row) const { return col >= col0 && col <= col1 && row >= row0 && row <= row1; }
   };
   Span spanOf(const Object* p_o, Vector position) const;
+  // Logs and answers true when the grid is not started or there is no object.
+  bool refused(const char* operation, const Object* p_o) const;
+  // Applies `change` to every list of the span in cell order; -1 when any application failed.
+  int eachCell(const Span& span, const std::function<int(ObjectList&)>& change);
   ObjectList& cellAt(int column, int row) { return m_cells[row * m_num_cols + column]; }
   const ObjectList& cellAt(int column, int row) const { return m_cells[row * m_num_cols + column]; }
 

@@ -17,6 +17,19 @@ bool gameOver() { return GameManager::getInstance().getGameOver(); }
 
 const LogManager& logger() { return LogManager::getInstance(); }
 
+// The steps of activating and deactivating: a failed one is reported (unless quiet) and makes
+// the result -1, and the steps after it still run.
+struct Steps {
+  const char* type;
+  bool quiet;
+  int result = 0;
+  void operator()(bool ok, const char* message) {
+    if (ok || quiet) return;
+    logger().writeLog(message, type);
+    result = -1;
+  }
+};
+
 }  // namespace
 
 SceneGraph::SceneGraph() = default;
@@ -108,16 +121,9 @@ int SceneGraph::updateActive(Object* p_o, bool active) {
 
 int SceneGraph::deactivate(Object* p_o, bool quiet) {
   std::string type_name = p_o->getType();
-  const char* type = type_name.c_str();
-  int result = 0;
-  // A failed step is reported (unless quiet) and makes the result -1; later steps still run.
-  auto step = [&](bool ok, const char* message) {
-    if (ok || quiet) return;
-    logger().writeLog(message, type);
-    result = -1;
-  };
+  Steps step{type_name.c_str(), quiet};
   step(m_objects.remove(p_o) == 0, "SceneGraph::updateActive(): remove object (%s) failed for objects!");
-  if (m_type_map[type_name].remove(p_o) != 0) result = -1;
+  if (m_type_map[type_name].remove(p_o) != 0) step.result = -1;
   if (p_o->isVisible()) {
     int altitude = p_o->getAltitude();
     step(altitudeInRange(altitude) && m_visible_objects[altitude].remove(p_o) == 0,
@@ -130,21 +136,15 @@ int SceneGraph::deactivate(Object* p_o, bool quiet) {
   }
   step(m_inactive_objects.insert(p_o) == 0,
        "SceneGraph::updateActive(): insert object (%s) failed for inactive_objects!");
-  return result;
+  return step.result;
 }
 
 int SceneGraph::activate(Object* p_o, bool quiet) {
   std::string type_name = p_o->getType();
-  const char* type = type_name.c_str();
-  int result = 0;
-  auto step = [&](bool ok, const char* message) {
-    if (ok || quiet) return;
-    logger().writeLog(message, type);
-    result = -1;
-  };
+  Steps step{type_name.c_str(), quiet};
   step(m_objects.insert(p_o) == 0, "SceneGraph::updateActive(): insert Object (%s) failed for objects!");
   if (m_type_map[type_name].insert(p_o) != 0) {
-    logger().writeLog("SceneGraph::updateActive(): Error! insert Object (%s) failed for type map!", type);
+    logger().writeLog("SceneGraph::updateActive(): Error! insert Object (%s) failed for type map!", type_name.c_str());
     return -1;
   }
   if (p_o->isVisible()) {
@@ -160,7 +160,7 @@ int SceneGraph::activate(Object* p_o, bool quiet) {
   }
   step(m_inactive_objects.remove(p_o) == 0,
        "SceneGraph::updateActive(): remove object (%s) failed for inactive_objects!");
-  return result;
+  return step.result;
 }
 
 int SceneGraph::updateVisible(Object* p_o, bool visible) {

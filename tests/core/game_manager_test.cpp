@@ -11,6 +11,7 @@
 #include "engine/core/platform.h"
 #include "engine/events/EventStep.h"
 #include "engine/world/Object.h"
+#include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
 
 using qxtest::LogCapture;
@@ -244,4 +245,24 @@ TEST(GameManager, FrameTimeZeroNeverSleepsNorReports) {
   qx::GameManager::getInstance().run();
   EXPECT_EQ(stepper.steps.size(), 200u);
   EXPECT_EQ(countPrefix(capture.lines(), "GameManager::run(): Can't keep up!"), 0);
+}
+
+TEST(GameManager, WorldSizedToTheWindowMovedEachFrameAndEmptiedAtShutDown) {
+  ConfigFile config("window_horizontal_chars:100,window_vertical_chars:30,");
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  EXPECT_TRUE(world.isStarted());
+  EXPECT_TRUE(world.getBoundary() == qx::Box(qx::Vector(0, 0), 100, 30));
+  EXPECT_TRUE(world.getView() == qx::Box(qx::Vector(0, 0), 100, 30));
+  EXPECT_TRUE(world.getViewSlack() == qx::Vector(1.0f / 3.0f, 1.0f / 3.0f));
+
+  auto* p_stepper = new Stepper(3);
+  p_stepper->setVelocity(qx::Vector(1, 0));
+  gm.run();
+  EXPECT_TRUE(p_stepper->getPosition() == qx::Vector(4, 1));
+  gm.shutDown();
+  EXPECT_FALSE(world.isStarted());
+  EXPECT_EQ(world.getAllObjects(true).getCount(), 0);
 }

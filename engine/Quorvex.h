@@ -8,6 +8,8 @@
 #include "engine/core/Manager.h"
 #include "engine/core/platform.h"
 #include "engine/core/utility.h"
+#include "engine/display/Color.h"
+#include "engine/display/DisplayManager.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventCollision.h"
 #include "engine/events/EventKeyboard.h"

@@ -9,7 +9,9 @@
 #include "engine/core/LogManager.h"
 #include "engine/core/LoopPacer.h"
 #include "engine/core/platform.h"
+#include "engine/display/DisplayManager.h"
 #include "engine/events/EventStep.h"
+#include "engine/events/InputManager.h"
 #include "engine/world/WorldManager.h"
 
 namespace qx {
@@ -61,8 +63,19 @@ int GameManager::startUp() {
   m_frame_time = config.getFrameTime();
   log.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", m_frame_time);
 
-  // The display, input, network and resource managers start before the world manager, and
-  // the path manager after it, as each joins the engine.
+  if (DisplayManager::getInstance().startUp() != 0) {
+    log.writeLog("GameManager::startUp(): Error! Starting display manager.");
+    return -1;
+  }
+  log.writeLog(1, "Display manager started.");
+  if (InputManager::getInstance().startUp() != 0) {
+    log.writeLog("GameManager::startUp(): Error! Starting input manager.");
+    return -1;
+  }
+  log.writeLog(1, "Input manager started.");
+
+  // The network and resource managers start before the world manager, and the path manager
+  // after it, as each joins the engine.
   WorldManager& world_manager = WorldManager::getInstance();
   if (world_manager.startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error starting world manager.");
@@ -71,8 +84,9 @@ int GameManager::startUp() {
   log.writeLog(1, "World manager started.");
 
   // The world and the view start as large as the window, in character cells.
-  Box screen(Vector(0, 0), static_cast<float>(config.getWindowHorizontalChars()),
-             static_cast<float>(config.getWindowVerticalChars()));
+  const DisplayManager& display = DisplayManager::getInstance();
+  Box screen(Vector(0, 0), static_cast<float>(display.getHorizontalChars()),
+             static_cast<float>(display.getVerticalChars()));
   world_manager.setBoundary(screen);
   world_manager.setView(screen);
   world_manager.setViewSlack(Vector(1.0f / 3.0f, 1.0f / 3.0f));
@@ -103,14 +117,17 @@ void GameManager::run() {
   m_step_count = 0;
   LoopPacer pacer(m_frame_time);
   WorldManager& world_manager = WorldManager::getInstance();
+  DisplayManager& display_manager = DisplayManager::getInstance();
+  InputManager& input_manager = InputManager::getInstance();
 
   do {
     clock.delta();
     EventStep step(m_step_count);
     onEvent(&step);
 
-    // The display shows the last frame and input is read before the world's turn, as they
-    // join the engine; network and path searching follow it.
+    display_manager.presentFrame();
+    input_manager.getInput();
+    // Network and path searching take their turns after the world's, as they join the engine.
     world_manager.update();
     world_manager.draw();
 
@@ -137,12 +154,22 @@ void GameManager::shutDown() {
     log.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
   }
 
-  // The path manager stops before the world manager; the resource, network, input and display
-  // managers after it, as each joins the engine.
+  // The path manager stops before the world manager, and the resource and network managers
+  // after it, as each joins the engine.
   WorldManager& world_manager = WorldManager::getInstance();
   if (world_manager.isStarted()) {
     world_manager.shutDown();
     log.writeLog(1, "World manager stopped");
+  }
+  InputManager& input_manager = InputManager::getInstance();
+  if (input_manager.isStarted()) {
+    input_manager.shutDown();
+    log.writeLog(1, "Input manager stopped");
+  }
+  DisplayManager& display_manager = DisplayManager::getInstance();
+  if (display_manager.isStarted()) {
+    display_manager.shutDown();
+    log.writeLog(1, "Display manager stopped");
   }
 
   log.writeLog("%s", BANNER_RULE);

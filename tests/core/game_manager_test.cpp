@@ -19,11 +19,13 @@ using qxtest::TempDir;
 
 namespace {
 
-// Points the configuration at a file holding `text` for one test.
+// Points the configuration at a file holding `text` for one test. These tests run headless
+// (no window) unless the text says otherwise; the display has tests of its own.
 class ConfigFile {
  public:
   explicit ConfigFile(const std::string& text) {
-    setenv("QUORVEX_CONFIG", m_dir.write("qx-config.txt", text).c_str(), 1);
+    std::string all = text.find("headless") == std::string::npos ? "headless:true,\n" + text : text;
+    setenv("QUORVEX_CONFIG", m_dir.write("qx-config.txt", all).c_str(), 1);
   }
   ~ConfigFile() { unsetenv("QUORVEX_CONFIG"); }
 
@@ -103,6 +105,7 @@ TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
   ASSERT_GE(lines.size(), 4u + 21u + 6u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), BANNER);
   EXPECT_EQ(lines[4], "-----------------------------------");
+  EXPECT_EQ(lines[16], "  Headless: true");
   EXPECT_EQ(lines[19], "  Random seed: 1234");
   EXPECT_EQ(lines[24], "-----------------------------------");
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 25, lines.end()),
@@ -111,6 +114,12 @@ TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
                 "  " + cwd,
                 "Log Manager started.",
                 "GameManager::startUp(): frame time is 33 milliseconds",
+                "DisplayManager::startUp(): no graphics in headless mode.",
+                "DisplayManager::startUp(): successfully started.",
+                "Display manager started.",
+                "InputManager::startUp(): no input in headless mode.",
+                "InputManager::startUp(): successfully started.",
+                "Input manager started.",
                 "Scenegraph configuration: GRID",
                 "Grid::startUp(): m_num_cols 0, m_num_rows 0",
                 "WorldManager::startUp(): successfully started.",
@@ -123,6 +132,7 @@ TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
 }
 
 TEST(GameManager, SecondStartUpWarnsAndFails) {
+  ConfigFile config("");
   LogCapture capture(false);
   qx::GameManager& gm = qx::GameManager::getInstance();
   ASSERT_EQ(gm.startUp(), 0);
@@ -152,6 +162,7 @@ TEST(GameManager, WorkingDirectoryTooLongForTheBuffer) {
     deep += "/" + std::string(40, 'd');
   ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
   ASSERT_EQ(chdir(deep.c_str()), 0);
+  ConfigFile config("");
   LogCapture capture(false);
   qx::LogManager::getInstance().setLogLevel(1);
   ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);

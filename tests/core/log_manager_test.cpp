@@ -38,19 +38,22 @@ class FrameWriter : public qx::Object {
 }  // namespace
 
 TEST(LogManager, PrefixesTimeAndFrameNumberWidenedPastFourDigits) {
-  qxtest::startWorld();
-  LogCapture capture;
-  qx::LogManager::getInstance().writeLog("start-up line");
+  TempDir dir;
+  setenv("QUORVEX_CONFIG", dir.write("qx-config.txt", "headless:true,frame_time:0,").c_str(), 1);
+  LogCapture capture(false);
+  qx::GameManager& game = qx::GameManager::getInstance();
+  ASSERT_EQ(game.startUp(), 0);  // written in frame 0
   FrameWriter writer({99, 12345});
-  qx::GameManager::getInstance().registerInterest(&writer, qx::STEP_EVENT);
-  qx::GameManager::getInstance().run();  // frame time 0 until start-up: no sleeping
+  game.registerInterest(&writer, qx::STEP_EVENT);
+  game.run();  // frame time 0: no sleeping
 
   std::vector<std::string> raw = qxtest::readLines(capture.path());
-  ASSERT_EQ(raw.size(), 3u);
+  ASSERT_EQ(raw.size(), 6u);
   const std::string time = "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]";
-  EXPECT_TRUE(std::regex_match(raw[0], std::regex(time + "    0 start-up line"))) << raw[0];
-  EXPECT_TRUE(std::regex_match(raw[1], std::regex(time + "   99 frame line"))) << raw[1];
-  EXPECT_TRUE(std::regex_match(raw[2], std::regex(time + " 12345 frame line"))) << raw[2];
+  EXPECT_TRUE(std::regex_match(raw[0], std::regex(time + "    0 \\*+"))) << raw[0];
+  EXPECT_TRUE(std::regex_match(raw[4], std::regex(time + "   99 frame line"))) << raw[4];
+  EXPECT_TRUE(std::regex_match(raw[5], std::regex(time + " 12345 frame line"))) << raw[5];
+  unsetenv("QUORVEX_CONFIG");
 }
 
 TEST(LogManager, ReturnsMessageLengthAndFiltersLevelsAboveVerbosity) {

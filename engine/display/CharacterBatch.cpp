@@ -1,0 +1,85 @@
+#include "engine/display/CharacterBatch.h"
+
+#include <SFML/Graphics/RenderStates.hpp>
+#include <SFML/Graphics/Transform.hpp>
+
+namespace qx {
+
+namespace {
+// The centre of the font page's opaque white square, in texture pixels.
+const float WHITE_U = 1.0f;
+const float WHITE_V = 1.0f;
+// SFML pads each glyph's quad and texture rectangle by one pixel on every side.
+const float GLYPH_PADDING = 1.0f;
+}  // namespace
+
+CharacterBatch::CharacterBatch()
+    : m_p_font(nullptr), m_character_size(0), m_cell_width(0), m_cell_height(0), m_vertices(sf::Triangles) {}
+
+void CharacterBatch::setup(const sf::Font* p_font, unsigned int character_size, float cell_width,
+                           float cell_height) {
+  m_p_font = p_font;
+  m_character_size = character_size;
+  m_cell_width = cell_width;
+  m_cell_height = cell_height;
+  m_glyphs.fill(GlyphQuad());
+  m_vertices.clear();
+}
+
+const CharacterBatch::GlyphQuad& CharacterBatch::glyph(char ch) {
+  GlyphQuad& quad = m_glyphs[static_cast<unsigned char>(ch)];
+  if (quad.known) return quad;
+  quad.known = true;
+  quad.blank = ch == ' ' || ch == '\t' || ch == '\n';
+  if (quad.blank) return quad;
+  // Characters are code points 0-255, as a std::string's bytes read as Latin-1.
+  const sf::Glyph& g = m_p_font->getGlyph(static_cast<unsigned char>(ch), m_character_size, true);
+  // Glyphs hang from a baseline one character size below the text position.
+  float baseline = static_cast<float>(m_character_size);
+  quad.left = g.bounds.left - GLYPH_PADDING;
+  quad.top = baseline + (g.bounds.top - GLYPH_PADDING);
+  quad.right = g.bounds.left + g.bounds.width + GLYPH_PADDING;
+  quad.bottom = baseline + (g.bounds.top + g.bounds.height + GLYPH_PADDING);
+  quad.u1 = static_cast<float>(g.textureRect.left) - GLYPH_PADDING;
+  quad.v1 = static_cast<float>(g.textureRect.top) - GLYPH_PADDING;
+  quad.u2 = static_cast<float>(g.textureRect.left + g.textureRect.width) + GLYPH_PADDING;
+  quad.v2 = static_cast<float>(g.textureRect.top + g.textureRect.height) + GLYPH_PADDING;
+  return quad;
+}
+
+void CharacterBatch::addQuad(const sf::Transform& transform, float left, float top, float right, float bottom,
+                             sf::Color color, float u1, float v1, float u2, float v2) {
+  sf::Vector2f top_left = transform.transformPoint(left, top);
+  sf::Vector2f top_right = transform.transformPoint(right, top);
+  sf::Vector2f bottom_left = transform.transformPoint(left, bottom);
+  sf::Vector2f bottom_right = transform.transformPoint(right, bottom);
+  m_vertices.append(sf::Vertex(top_left, color, sf::Vector2f(u1, v1)));
+  m_vertices.append(sf::Vertex(top_right, color, sf::Vector2f(u2, v1)));
+  m_vertices.append(sf::Vertex(bottom_left, color, sf::Vector2f(u1, v2)));
+  m_vertices.append(sf::Vertex(bottom_left, color, sf::Vector2f(u1, v2)));
+  m_vertices.append(sf::Vertex(top_right, color, sf::Vector2f(u2, v1)));
+  m_vertices.append(sf::Vertex(bottom_right, color, sf::Vector2f(u2, v2)));
+}
+
+void CharacterBatch::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color background, float angle) {
+  if (!m_p_font) return;
+  sf::Transform behind;
+  behind.translate(pixel.x - m_cell_width / 10, pixel.y + m_cell_height / 5).rotate(angle);
+  addQuad(behind, 0, 0, m_cell_width, m_cell_height, background, WHITE_U, WHITE_V, WHITE_U, WHITE_V);
+
+  const GlyphQuad& quad = glyph(ch);
+  if (quad.blank) return;
+  sf::Transform text;
+  text.translate(pixel).rotate(angle);
+  addQuad(text, quad.left, quad.top, quad.right, quad.bottom, color, quad.u1, quad.v1, quad.u2, quad.v2);
+}
+
+void CharacterBatch::flush(sf::RenderTarget& target) {
+  if (isEmpty() || !m_p_font) return;
+  sf::RenderStates states;
+  states.texture = &m_p_font->getTexture(m_character_size);
+  target.draw(m_vertices, states);
+  m_vertices.clear();
+}
+
+}  // namespace qx

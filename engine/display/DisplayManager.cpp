@@ -1,0 +1,192 @@
+#include "engine/display/DisplayManager.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Window/VideoMode.hpp>
+
+#include <algorithm>
+
+#include "engine/core/Config.h"
+#include "engine/core/LogManager.h"
+#include "engine/world/WorldManager.h"
+
+namespace qx {
+
+namespace {
+const LogManager& logger() { return LogManager::getInstance(); }
+}  // namespace
+
+DisplayManager::DisplayManager()
+    : m_window_horizontal_pixels(0),
+      m_window_vertical_pixels(0),
+      m_window_horizontal_chars(0),
+      m_window_vertical_chars(0),
+      m_background_color(0, 0, 0, 255),
+      m_headless(false) {
+  setType("DisplayManager");
+}
+
+DisplayManager::~DisplayManager() = default;
+
+DisplayManager& DisplayManager::getInstance() {
+  static DisplayManager instance;
+  return instance;
+}
+
+int DisplayManager::startUp() {
+  if (isStarted()) {
+    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(), getType().c_str());
+    return -1;
+  }
+  const Config& config = Config::getInstance();
+  m_window_horizontal_pixels = config.getWindowHorizontalPixels();
+  m_window_vertical_pixels = config.getWindowVerticalPixels();
+  m_window_horizontal_chars = config.getWindowHorizontalChars();
+  m_window_vertical_chars = config.getWindowVerticalChars();
+  m_headless = config.getHeadless();
+
+  if (m_headless) {
+    logger().writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
+  } else {
+    sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    logger().writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
+                      static_cast<int>(desktop.width), static_cast<int>(desktop.height));
+    if (m_window_horizontal_pixels == 0) m_window_horizontal_pixels = static_cast<int>(desktop.width);
+    if (m_window_vertical_pixels == 0) m_window_vertical_pixels = static_cast<int>(desktop.height);
+
+    // SFML 2.5 has no separate window state: full screen is one more style bit.
+    sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
+    if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
+    m_p_window = std::make_unique<sf::RenderWindow>(
+        sf::VideoMode(static_cast<unsigned>(m_window_horizontal_pixels), static_cast<unsigned>(m_window_vertical_pixels), 32),
+        sf::String(config.getWindowTitle(), std::locale()), style);
+    if (!m_p_window->isOpen()) {
+      m_p_window.reset();
+      logger().writeLog("DisplayManager::startUp(): Unable to allocate window!");
+      return -1;
+    }
+    m_p_window->setMouseCursorVisible(config.getShowMouse());
+    m_p_window->setVerticalSyncEnabled(true);
+
+    std::string font_file = config.getFontFile();
+    if (!m_font.loadFromFile(font_file)) {
+      logger().writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.", font_file.c_str());
+      return -1;
+    }
+    m_p_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(cellWidth(), cellHeight()));
+    m_p_text = std::make_unique<sf::Text>("", m_font, 30);
+    m_p_text->setFont(m_font);
+    m_p_text->setStyle(sf::Text::Bold);
+    m_p_text->setCharacterSize(
+        static_cast<unsigned>(config.getFontScale() * std::min(cellWidth(), cellHeight())));
+
+    m_background_color = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
+    m_p_rectangle->setFillColor(m_background_color);
+    m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight());
+  }
+  Manager::startUp();
+  logger().writeLog(5, "DisplayManager::startUp(): successfully started.");
+  return 0;
+}
+
+void DisplayManager::shutDown() {
+  if (m_p_window) m_p_window->close();
+  m_p_window.reset();
+  m_p_text.reset();
+  m_p_rectangle.reset();
+  m_batch.setup(nullptr, 0, 0, 0);
+  Manager::shutDown();
+  logger().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
+}
+
+unsigned int DisplayManager::getCharacterSize() const { return m_p_text ? m_p_text->getCharacterSize() : 0; }
+
+bool DisplayManager::drawable(bool report) const {
+  if (!isStarted()) {
+    if (report) logger().writeLog("%s not started!", getType().c_str());
+    return false;
+  }
+  return !m_headless && m_p_window;
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float angle) {
+  if (m_headless) return -1;
+  unsigned char r = 0, g = 0, b = 0;
+  colorToRGB(color, r, g, b);
+  return drawCharacter(world_pos, ch, r, g, b, angle);
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g, unsigned char b,
+                                  float angle) {
+  if (!drawable(true)) return -1;
+  Vector pixel = spacesToPixels(worldToView(world_pos));
+  m_batch.add(sf::Vector2f(pixel.getX(), pixel.getY()), ch, sf::Color(r, g, b, 255), m_background_color, angle);
+  return 0;
+}
+
+int DisplayManager::drawText(Vector world_pos, std::string text, Justification justification, Color color) {
+  if (!isStarted()) {
+    logger().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (m_headless) return -1;
+  int length = static_cast<int>(text.size());
+  float x = world_pos.getX();
+  if (justification == JUSTIFY_CENTER) x -= static_cast<float>(length / 2);
+  if (justification == JUSTIFY_RIGHT) x -= static_cast<float>(length);
+  unsigned char r = 0, g = 0, b = 0;
+  colorToRGB(color, r, g, b);
+  for (int i = 0; i < length; i++) drawCharacter(Vector(x + static_cast<float>(i), world_pos.getY()), text[i], r, g, b, 0);
+  return 0;
+}
+
+void DisplayManager::flush() {
+  if (m_p_window) m_batch.flush(*m_p_window);
+}
+
+int DisplayManager::presentFrame() {
+  if (!drawable(true)) return -1;
+  flush();
+  m_p_window->display();
+  m_p_window->clear(m_background_color);
+  return 0;
+}
+
+bool DisplayManager::setBackgroundColor(Color color) {
+  if (m_headless) return false;
+  m_background_color = colorToSFML(color);
+  if (m_p_rectangle) m_p_rectangle->setFillColor(m_background_color);
+  return true;
+}
+
+sf::RenderWindow* DisplayManager::getWindow() {
+  flush();
+  return m_p_window.get();
+}
+
+float cellWidth() {
+  const DisplayManager& dm = DisplayManager::getInstance();
+  return static_cast<float>(dm.getHorizontalPixels()) / static_cast<float>(dm.getHorizontalChars());
+}
+
+float cellHeight() {
+  const DisplayManager& dm = DisplayManager::getInstance();
+  return static_cast<float>(dm.getVerticalPixels()) / static_cast<float>(dm.getVerticalChars());
+}
+
+Vector spacesToPixels(Vector spaces) {
+  Vector pixels(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
+  LogManager::getInstance().writeLog(30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
+                                     spaces.getX(), spaces.getY(), pixels.getX(), pixels.getY());
+  return pixels;
+}
+
+Vector pixelsToSpaces(Vector pixels) {
+  Vector spaces(pixels.getX() / cellWidth(), pixels.getY() / cellHeight());
+  LogManager::getInstance().writeLog(30, "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)",
+                                     pixels.getX(), pixels.getY(), spaces.getX(), spaces.getY());
+  return spaces;
+}
+
+}  // namespace qx

@@ -1,0 +1,96 @@
+// Owns the game's one window and draws everything the player sees as a grid of text
+// characters: the window has a fixed number of character columns and rows (cells), and every
+// drawing request comes down to one character, in one colour, at one world position. In
+// headless mode there is no window and every drawing operation fails.
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/core/Manager.h"
+#include "engine/display/CharacterBatch.h"
+#include "engine/display/Color.h"
+#include "engine/world/Vector.h"
+
+namespace sf {
+class RenderWindow;
+class RectangleShape;
+class Text;
+}  // namespace sf
+
+namespace qx {
+
+enum Justification {
+  JUSTIFY_LEFT = 0,    // the first character at the position
+  JUSTIFY_CENTER = 1,  // centred on the position
+  JUSTIFY_RIGHT = 2,   // the last character one cell left of the position
+};
+
+class DisplayManager : public Manager {
+ public:
+  static DisplayManager& getInstance();
+  ~DisplayManager() override;
+  DisplayManager(const DisplayManager&) = delete;
+  DisplayManager& operator=(const DisplayManager&) = delete;
+
+  // Opens the window with the configured size, style, title and font. 0, or -1 on failure.
+  int startUp() override;
+  void shutDown() override;
+
+  // Draws one character at a world position over a one-cell background rectangle. 0 when
+  // drawn; -1 when not started, headless or without a window.
+  int drawCharacter(Vector world_pos, char ch, Color color, float angle = 0);
+  int drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g, unsigned char b,
+                    float angle = 0);
+  // Draws a string on one row, aligned on the position.
+  int drawText(Vector world_pos, std::string text, Justification justification, Color color);
+
+  // Shows what was drawn since the last call and clears the window for the next frame.
+  int presentFrame();
+  // Draws the characters queued so far. Anything that draws into the window by other means
+  // gets the window through getWindow(), which does this first, so it keeps its place.
+  void flush();
+
+  // Takes effect from the next clear; false in headless mode.
+  bool setBackgroundColor(Color color);
+  sf::Color getBackgroundColor() const { return m_background_color; }
+
+  int getHorizontalChars() const { return m_window_horizontal_chars; }
+  int getVerticalChars() const { return m_window_vertical_chars; }
+  int getHorizontalPixels() const { return m_window_horizontal_pixels; }
+  int getVerticalPixels() const { return m_window_vertical_pixels; }
+  // The window (none before start-up, headless or after shut-down), with pending characters
+  // already drawn into it.
+  sf::RenderWindow* getWindow();
+  const sf::Font& getFont() const { return m_font; }
+  // The character size of the glyphs, in pixels.
+  unsigned int getCharacterSize() const;
+
+ private:
+  DisplayManager();
+  bool drawable(bool report) const;
+
+  sf::Font m_font;
+  std::unique_ptr<sf::RenderWindow> m_p_window;
+  int m_window_horizontal_pixels;
+  int m_window_vertical_pixels;
+  int m_window_horizontal_chars;
+  int m_window_vertical_chars;
+  std::unique_ptr<sf::RectangleShape> m_p_rectangle;
+  sf::Color m_background_color;
+  std::unique_ptr<sf::Text> m_p_text;
+  bool m_headless;
+  CharacterBatch m_batch;
+};
+
+// The size of a cell in pixels: the window's pixels divided by its cells.
+float cellWidth();
+float cellHeight();
+
+// View positions in cells to window pixels, and back.
+Vector spacesToPixels(Vector spaces);
+Vector pixelsToSpaces(Vector pixels);
+
+}  // namespace qx

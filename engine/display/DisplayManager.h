@@ -6,6 +6,7 @@
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Font.hpp>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,7 @@ class Text;
 
 namespace qx {
 
-enum Justification {
+enum Justification : std::int32_t {
   JUSTIFY_LEFT = 0,    // the first character at the position
   JUSTIFY_CENTER = 1,  // centred on the position
   JUSTIFY_RIGHT = 2,   // the last character one cell left of the position

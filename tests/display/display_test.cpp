@@ -1,0 +1,234 @@
+// The display in a real window on the (virtual) X display: pixels are read back from it.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics.hpp>
+
+#include <random>
+
+#include "engine/core/LogManager.h"
+#include "engine/core/Config.h"
+#include "engine/display/DisplayManager.h"
+#include "engine/world/WorldManager.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ReferenceCharacters.h"
+#include "tests/support/display.h"
+
+using qx::DisplayManager;
+using qx::Vector;
+
+namespace {
+
+// The pixel rectangle of a cell (column, row) in the window, as the display places a
+// character's background there.
+sf::IntRect cellRect(int column, int row) {
+  float w = qx::cellWidth();
+  float h = qx::cellHeight();
+  float x = column * w - w / 10;
+  float y = row * h + h / 5;
+  return sf::IntRect(static_cast<int>(std::ceil(x)), static_cast<int>(std::ceil(y)), static_cast<int>(w) - 1,
+                     static_cast<int>(h) - 1);
+}
+
+// How many pixels of a rectangle have exactly this colour.
+int countColour(const sf::Image& image, sf::IntRect area, sf::Color colour) {
+  int n = 0;
+  for (int y = area.top; y < area.top + area.height; y++) {
+    for (int x = area.left; x < area.left + area.width; x++) {
+      if (x >= 0 && y >= 0 && x < static_cast<int>(image.getSize().x) && y < static_cast<int>(image.getSize().y)) {
+        n += image.getPixel(x, y) == colour;
+      }
+    }
+  }
+  return n;
+}
+
+sf::Image frame() {
+  DisplayManager& display = DisplayManager::getInstance();
+  return qxtest::captureWindow(*display.getWindow());
+}
+
+}  // namespace
+
+TEST(Display, BeforeStartUpNothingDraws) {
+  qxtest::LogCapture capture;
+  DisplayManager& display = DisplayManager::getInstance();
+  EXPECT_EQ(display.drawCharacter(Vector(1, 1), 'a', qx::RED), -1);
+  EXPECT_EQ(display.drawText(Vector(1, 1), "hi", qx::JUSTIFY_LEFT, qx::RED), -1);
+  EXPECT_EQ(display.presentFrame(), -1);
+  EXPECT_EQ(display.getWindow(), nullptr);
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"DisplayManager not started!", "DisplayManager not started!",
+                                                       "DisplayManager not started!"}));
+}
+
+TEST(Display, HeadlessStartsWithoutAWindowAndDrawsNothing) {
+  qxtest::LogCapture capture;
+  qx::LogManager::getInstance().setLogLevel(1);
+  ASSERT_EQ(qxtest::startDisplay("headless:true,window_horizontal_chars:60,window_vertical_chars:20,"), 0);
+  DisplayManager& display = DisplayManager::getInstance();
+  EXPECT_TRUE(display.isStarted());
+  EXPECT_EQ(display.getWindow(), nullptr);
+  EXPECT_EQ(display.getHorizontalChars(), 60);
+  EXPECT_EQ(display.getVerticalChars(), 20);
+  EXPECT_EQ(display.drawCharacter(Vector(1, 1), 'a', qx::RED), -1);
+  EXPECT_EQ(display.drawCharacter(Vector(1, 1), 'a', 1, 2, 3), -1);
+  EXPECT_EQ(display.drawText(Vector(1, 1), "hi", qx::JUSTIFY_LEFT, qx::RED), -1);
+  EXPECT_EQ(display.presentFrame(), -1);
+  EXPECT_FALSE(display.setBackgroundColor(qx::BLUE));
+  EXPECT_TRUE(capture.has("DisplayManager::startUp(): no graphics in headless mode."));
+  EXPECT_FALSE(capture.has("DisplayManager not started!"));
+}
+
+TEST(Display, CellGeometryAndCharacterSize) {
+  ASSERT_EQ(qxtest::startDisplay(), 0);  // 1024 x 768 pixels, 80 x 24 cells, font scale 2
+  DisplayManager& display = DisplayManager::getInstance();
+  EXPECT_FLOAT_EQ(qx::cellWidth(), 12.8f);
+  EXPECT_FLOAT_EQ(qx::cellHeight(), 32.0f);
+  EXPECT_EQ(display.getCharacterSize(), 25u);
+  EXPECT_TRUE(qx::spacesToPixels(Vector(10, 2)) == Vector(128, 64));
+  EXPECT_TRUE(qx::pixelsToSpaces(Vector(128, 64)) == Vector(10, 2));
+  EXPECT_EQ(display.getWindow()->getSize(), sf::Vector2u(1024, 768));
+}
+
+TEST(Display, OtherWindowAndCellSizes) {
+  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:640,window_vertical_pixels:480,"
+                                 "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1.5,"),
+            0);
+  EXPECT_FLOAT_EQ(qx::cellWidth(), 16.0f);
+  EXPECT_FLOAT_EQ(qx::cellHeight(), 24.0f);
+  EXPECT_EQ(DisplayManager::getInstance().getCharacterSize(), 24u);
+  EXPECT_EQ(DisplayManager::getInstance().getWindow()->getSize(), sf::Vector2u(640, 480));
+}
+
+TEST(Display, ZeroPixelsTakeTheDesktopSize) {
+  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:0,window_vertical_pixels:0,"), 0);
+  sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+  DisplayManager& display = DisplayManager::getInstance();
+  EXPECT_EQ(display.getHorizontalPixels(), static_cast<int>(desktop.width));
+  EXPECT_EQ(display.getVerticalPixels(), static_cast<int>(desktop.height));
+  EXPECT_FLOAT_EQ(qx::cellWidth(), desktop.width / 80.0f);
+}
+
+TEST(Display, SecondStartUpAndMissingFont) {
+  qxtest::LogCapture capture;
+  ASSERT_EQ(qxtest::startDisplay(), 0);
+  EXPECT_EQ(DisplayManager::getInstance().startUp(), -1);
+  DisplayManager::getInstance().shutDown();
+  EXPECT_EQ(DisplayManager::getInstance().getWindow(), nullptr);
+  qx::Config::getInstance().loadConfig("font_file:/nonexistent/font.ttf,");
+  testing::internal::CaptureStderr();  // SFML's own complaint
+  EXPECT_EQ(DisplayManager::getInstance().startUp(), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(DisplayManager::getInstance().isStarted());
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
+                                 "DisplayManager::startup(): Warning! DisplayManager already started.",
+                                 "DisplayManager::startUp(): Error! Unable to open font from file '/nonexistent/font.ttf'.",
+                             }));
+}
+
+TEST(Display, CharactersLandInTheirCellsInTheirColours) {
+  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:800,window_vertical_pixels:480,"
+                                 "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"),
+            0);
+  DisplayManager& display = DisplayManager::getInstance();
+  display.presentFrame();  // start from a cleared window
+  EXPECT_EQ(display.drawCharacter(Vector(5, 3), '#', qx::RED), 0);
+  EXPECT_EQ(display.drawCharacter(Vector(20, 10), '@', 0, 200, 100), 0);
+  sf::Image image = frame();
+  EXPECT_GT(countColour(image, cellRect(5, 3), sf::Color::Red), 20);
+  EXPECT_GT(countColour(image, cellRect(20, 10), sf::Color(0, 200, 100)), 20);
+  EXPECT_EQ(countColour(image, cellRect(6, 3), sf::Color::Red), 0);
+  EXPECT_EQ(countColour(image, cellRect(10, 10), sf::Color(0, 200, 100)), 0);
+
+  // world positions are drawn relative to the view
+  qx::WorldManager::getInstance().setView(qx::Box(Vector(2, 1), 40, 20));
+  display.presentFrame();
+  display.drawCharacter(Vector(7, 4), '#', qx::RED);
+  EXPECT_GT(countColour(frame(), cellRect(5, 3), sf::Color::Red), 20);
+}
+
+TEST(Display, TextJustification) {
+  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:800,window_vertical_pixels:480,"
+                                 "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"),
+            0);
+  DisplayManager& display = DisplayManager::getInstance();
+  struct Case {
+    qx::Justification justification;
+    int first_column;
+  };
+  for (Case c : {Case{qx::JUSTIFY_LEFT, 10}, Case{qx::JUSTIFY_CENTER, 8}, Case{qx::JUSTIFY_RIGHT, 6},
+                 Case{static_cast<qx::Justification>(7), 10}}) {
+    display.presentFrame();
+    EXPECT_EQ(display.drawText(Vector(10, 5), "MMMM", c.justification, qx::GREEN), 0);
+    sf::Image image = frame();
+    std::vector<int> columns;
+    for (int column = 0; column < 20; column++) {
+      if (countColour(image, cellRect(column, 5), sf::Color::Green) > 20) columns.push_back(column);
+    }
+    std::vector<int> want;
+    for (int i = 0; i < 4; i++) want.push_back(c.first_column + i);
+    EXPECT_EQ(columns, want) << "justification " << c.justification;
+  }
+  display.presentFrame();
+  EXPECT_EQ(display.drawText(Vector(10, 5), "", qx::JUSTIFY_CENTER, qx::GREEN), 0);
+  EXPECT_EQ(countColour(frame(), sf::IntRect(0, 0, 800, 480), sf::Color::Green), 0);
+}
+
+TEST(Display, BackgroundColourFromConfigurationAndLater) {
+  ASSERT_EQ(qxtest::startDisplay("window_background_color:blue,window_horizontal_pixels:320,"
+                                 "window_vertical_pixels:240,"),
+            0);
+  DisplayManager& display = DisplayManager::getInstance();
+  display.presentFrame();
+  sf::IntRect whole(0, 0, 320, 240);
+  EXPECT_EQ(countColour(frame(), whole, sf::Color::Blue), 320 * 240);
+  EXPECT_TRUE(display.setBackgroundColor(qx::MAGENTA));
+  display.presentFrame();
+  display.drawCharacter(Vector(3, 3), ' ', qx::WHITE);  // a blank cell is its background
+  EXPECT_EQ(countColour(frame(), whole, sf::Color::Magenta), 320 * 240);
+  display.shutDown();
+}
+
+TEST(Display, BatchedDrawingGivesThePictureOfCharacterByCharacterDrawing) {
+  ASSERT_EQ(qxtest::startDisplay(), 0);
+  DisplayManager& display = DisplayManager::getInstance();
+  sf::RenderWindow& window = *display.getWindow();
+  qxtest::ReferenceCharacters reference(display.getFont(), display.getCharacterSize(), qx::cellWidth(),
+                                        qx::cellHeight(), display.getBackgroundColor());
+  const qx::Color colours[] = {qx::RED, qx::GREEN, qx::YELLOW, qx::BLUE, qx::MAGENTA, qx::CYAN, qx::WHITE};
+  std::mt19937 random(5);
+  struct Cell {
+    Vector where;
+    char ch;
+    qx::Color colour;
+  };
+  std::vector<Cell> scene;
+  for (int y = 0; y < 24; y++) {
+    for (int x = 0; x < 80; x++) {
+      scene.push_back({Vector(x, y), static_cast<char>(33 + random() % 94), colours[random() % 7]});
+    }
+  }
+  for (int i = 0; i < 300; i++) {  // overdraw, including half-cell positions
+    scene.push_back({Vector((random() % 1580) / 20.0f, (random() % 470) / 20.0f), static_cast<char>(33 + random() % 94),
+                     colours[random() % 7]});
+  }
+
+  display.presentFrame();
+  for (const Cell& c : scene) display.drawCharacter(c.where, c.ch, c.colour);
+  sf::Image batched = frame();
+
+  display.presentFrame();
+  for (const Cell& c : scene) {
+    unsigned char r = 0, g = 0, b = 0;
+    qx::colorToRGB(c.colour, r, g, b);
+    Vector p = qx::spacesToPixels(qx::worldToView(c.where));
+    reference.draw(window, sf::Vector2f(p.getX(), p.getY()), c.ch, sf::Color(r, g, b));
+  }
+  sf::Image plain = qxtest::captureWindow(window);
+
+  // Same places, same order, same colours. The per-character way has the graphics pipeline
+  // move each glyph into place, the batch moves them beforehand: the float rounding differs,
+  // and a handful of anti-aliased glyph-edge pixels come out one level apart.
+  EXPECT_LE(qxtest::largestChannelDifference(batched, plain), 1);
+  EXPECT_LE(qxtest::countDifferentPixels(batched, plain), 1024 * 768 / 10000);
+  EXPECT_GT(countColour(batched, sf::IntRect(0, 0, 1024, 768), sf::Color::Black), 1000);
+}

@@ -83,7 +83,8 @@ int DisplayManager::startUp() {
 
     m_background_color = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
     m_p_rectangle->setFillColor(m_background_color);
-    m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight());
+    m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(), m_window_horizontal_chars,
+                  m_window_vertical_chars);
   }
   Manager::startUp();
   logger().writeLog(5, "DisplayManager::startUp(): successfully started.");
@@ -95,14 +96,14 @@ void DisplayManager::shutDown() {
   m_p_window.reset();
   m_p_text.reset();
   m_p_rectangle.reset();
-  m_batch.setup(nullptr, 0, 0, 0);
+  m_batch.setup(nullptr, 0, 0, 0, 0, 0);
   Manager::shutDown();
   logger().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
 
 unsigned int DisplayManager::getCharacterSize() const { return m_p_text ? m_p_text->getCharacterSize() : 0; }
 
-bool DisplayManager::drawable(bool report) const {
+bool DisplayManager::canDraw(bool report) const {
   if (!isStarted()) {
     if (report) logger().writeLog("%s not started!", getType().c_str());
     return false;
@@ -119,7 +120,7 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float 
 
 int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g, unsigned char b,
                                   float angle) {
-  if (!drawable(true)) return -1;
+  if (!canDraw(true)) return -1;
   Vector pixel = spacesToPixels(worldToView(world_pos));
   m_batch.add(sf::Vector2f(pixel.getX(), pixel.getY()), ch, sf::Color(r, g, b, 255), m_background_color, angle);
   return 0;
@@ -146,10 +147,11 @@ void DisplayManager::flush() {
 }
 
 int DisplayManager::presentFrame() {
-  if (!drawable(true)) return -1;
+  if (!canDraw(true)) return -1;
   flush();
   m_p_window->display();
   m_p_window->clear(m_background_color);
+  m_batch.cleared(m_background_color);
   return 0;
 }
 
@@ -163,6 +165,14 @@ bool DisplayManager::setBackgroundColor(Color color) {
 sf::RenderWindow* DisplayManager::getWindow() {
   flush();
   return m_p_window.get();
+}
+
+int DisplayManager::draw(const sf::Drawable& drawable) {
+  if (!canDraw(true)) return -1;
+  flush();
+  m_batch.taint();
+  m_p_window->draw(drawable);
+  return 0;
 }
 
 float cellWidth() {

@@ -16,6 +16,7 @@
 #include "engine/world/Vector.h"
 
 namespace sf {
+class Drawable;
 class RenderWindow;
 class RectangleShape;
 class Text;
@@ -63,15 +64,18 @@ class DisplayManager : public Manager {
   int getHorizontalPixels() const { return m_window_horizontal_pixels; }
   int getVerticalPixels() const { return m_window_vertical_pixels; }
   // The window (none before start-up, headless or after shut-down), with pending characters
-  // already drawn into it.
+  // already drawn into it. To draw into it, use draw(), which keeps the display's own
+  // bookkeeping of what the window holds.
   sf::RenderWindow* getWindow();
+  // Draws something other than a character (a shape) after everything drawn so far.
+  int draw(const sf::Drawable& drawable);
   const sf::Font& getFont() const { return m_font; }
   // The character size of the glyphs, in pixels.
   unsigned int getCharacterSize() const;
 
  private:
   DisplayManager();
-  bool drawable(bool report) const;
+  bool canDraw(bool report) const;
 
   sf::Font m_font;
   std::unique_ptr<sf::RenderWindow> m_p_window;

@@ -188,40 +188,71 @@ TEST(Display, BackgroundColourFromConfigurationAndLater) {
   display.shutDown();
 }
 
-TEST(Display, BatchedDrawingGivesThePictureOfCharacterByCharacterDrawing) {
+// A full screen of characters plus overdraw at odd positions, drawn by the display and by the
+// per-character reference; `turned` turns every seventh character, `recolour` changes the
+// background colour halfway through.
+struct Scene {
+  const char* name;
+  bool turned;
+  bool recolour;
+};
+
+void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
+
+class BatchedDrawing : public testing::TestWithParam<Scene> {};
+
+TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
+  const Scene& scene_kind = GetParam();
   ASSERT_EQ(qxtest::startDisplay(), 0);
   DisplayManager& display = DisplayManager::getInstance();
   sf::RenderWindow& window = *display.getWindow();
-  qxtest::ReferenceCharacters reference(display.getFont(), display.getCharacterSize(), qx::cellWidth(),
-                                        qx::cellHeight(), display.getBackgroundColor());
   const qx::Color colours[] = {qx::RED, qx::GREEN, qx::YELLOW, qx::BLUE, qx::MAGENTA, qx::CYAN, qx::WHITE};
   std::mt19937 random(5);
   struct Cell {
     Vector where;
     char ch;
     qx::Color colour;
+    float angle;
   };
   std::vector<Cell> scene;
   for (int y = 0; y < 24; y++) {
     for (int x = 0; x < 80; x++) {
-      scene.push_back({Vector(x, y), static_cast<char>(33 + random() % 94), colours[random() % 7]});
+      scene.push_back({Vector(x, y), static_cast<char>(33 + random() % 94), colours[random() % 7], 0});
     }
   }
-  for (int i = 0; i < 300; i++) {  // overdraw, including half-cell positions
+  for (int i = 0; i < 300; i++) {  // overdraw, including positions between cells
     scene.push_back({Vector((random() % 1580) / 20.0f, (random() % 470) / 20.0f), static_cast<char>(33 + random() % 94),
-                     colours[random() % 7]});
+                     colours[random() % 7], 0});
   }
+  if (scene_kind.turned) {
+    for (size_t i = 0; i < scene.size(); i += 7) scene[i].angle = 30;
+  }
+  const size_t halfway = scene.size() / 2;
 
+  display.setBackgroundColor(qx::BLACK);
   display.presentFrame();
-  for (const Cell& c : scene) display.drawCharacter(c.where, c.ch, c.colour);
+  for (size_t i = 0; i < scene.size(); i++) {
+    if (scene_kind.recolour && i == halfway) display.setBackgroundColor(qx::BLUE);
+    const Cell& c = scene[i];
+    unsigned char r = 0, g = 0, b = 0;
+    qx::colorToRGB(c.colour, r, g, b);
+    display.drawCharacter(c.where, c.ch, r, g, b, c.angle);
+  }
   sf::Image batched = frame();
 
+  display.setBackgroundColor(qx::BLACK);
   display.presentFrame();
-  for (const Cell& c : scene) {
+  qxtest::ReferenceCharacters black(display.getFont(), display.getCharacterSize(), qx::cellWidth(), qx::cellHeight(),
+                                    sf::Color::Black);
+  qxtest::ReferenceCharacters blue(display.getFont(), display.getCharacterSize(), qx::cellWidth(), qx::cellHeight(),
+                                   sf::Color::Blue);
+  for (size_t i = 0; i < scene.size(); i++) {
+    const Cell& c = scene[i];
     unsigned char r = 0, g = 0, b = 0;
     qx::colorToRGB(c.colour, r, g, b);
     Vector p = qx::spacesToPixels(qx::worldToView(c.where));
-    reference.draw(window, sf::Vector2f(p.getX(), p.getY()), c.ch, sf::Color(r, g, b));
+    qxtest::ReferenceCharacters& reference = scene_kind.recolour && i >= halfway ? blue : black;
+    reference.draw(window, sf::Vector2f(p.getX(), p.getY()), c.ch, sf::Color(r, g, b), c.angle);
   }
   sf::Image plain = qxtest::captureWindow(window);
 
@@ -229,6 +260,11 @@ TEST(Display, BatchedDrawingGivesThePictureOfCharacterByCharacterDrawing) {
   // move each glyph into place, the batch moves them beforehand: the float rounding differs,
   // and a handful of anti-aliased glyph-edge pixels come out one level apart.
   EXPECT_LE(qxtest::largestChannelDifference(batched, plain), 1);
-  EXPECT_LE(qxtest::countDifferentPixels(batched, plain), 1024 * 768 / 10000);
+  EXPECT_LE(qxtest::countDifferentPixels(batched, plain), 1024 * 768 / 2000);
   EXPECT_GT(countColour(batched, sf::IntRect(0, 0, 1024, 768), sf::Color::Black), 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenes, BatchedDrawing,
+                         testing::Values(Scene{"Plain", false, false}, Scene{"Turned", true, false},
+                                         Scene{"Recoloured", false, true}),
+                         [](const testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });

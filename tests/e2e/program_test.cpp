@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/x11.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,20 @@ class Program {
   // Sends a termination request and returns the exit status, or -1 if it did not end in time.
   int stop(int seconds = 20) {
     kill(m_pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_reaped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+  // Waits for the exit status after the program ended by itself; -1 if it did not in time.
+  int waitForExit(int seconds = 20) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
@@ -121,4 +136,23 @@ TEST(Program, ConfigurationChoosesTheLogFile) {
   EXPECT_EQ(program.stop(), 0);
   EXPECT_EQ(program.logLines().back(), "** Game engine stopped **");
   EXPECT_FALSE(fs::exists(run.path() + "/quorvex.log"));
+}
+
+TEST(Program, ClosingTheWindowEndsTheGame) {
+  RunDir run;
+  Program program(run.path());
+  ASSERT_TRUE(program.waitForLine("Welcome to Halvorn. A game by Quenn and Tarv"));
+  // The window carries the configured title; window tests take turns, so it is the only one.
+  std::string find = "timeout 10 xdotool search --sync --onlyvisible --name '^Quorvex$' 2>/dev/null";
+  FILE* p_out = popen(find.c_str(), "r");
+  ASSERT_NE(p_out, nullptr);
+  unsigned long window_id = 0;
+  ASSERT_EQ(fscanf(p_out, "%lu", &window_id), 1);
+  pclose(p_out);
+
+  ASSERT_TRUE(qxtest::requestWindowClose(window_id));
+  EXPECT_EQ(program.waitForExit(), 0);
+  std::vector<std::string> lines = program.logLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "** Game engine stopped **");
 }

@@ -28,7 +28,8 @@ struct Cell {
 // `frames` scenes of `count` characters each, different in every frame.
 std::vector<std::vector<Cell>> makeScenes(int frames, int count, unsigned seed) {
   std::mt19937 random(seed);
-  const qx::Color colours[] = {qx::RED, qx::GREEN, qx::YELLOW, qx::BLUE, qx::MAGENTA, qx::CYAN, qx::WHITE};
+  const qx::Color colours[] = {qx::RED,     qx::GREEN, qx::YELLOW, qx::BLUE,
+                               qx::MAGENTA, qx::CYAN,  qx::WHITE};
   std::vector<std::vector<Cell>> scenes(frames);
   for (auto& scene : scenes) {
     for (int i = 0; i < count; i++) {
@@ -67,11 +68,13 @@ int main(int argc, char** argv) {
   qx::WorldManager::getInstance().startUp();
   qx::WorldManager::getInstance().setView(qx::Box(qx::Vector(0, 0), 80, 24));
   sf::RenderWindow& window = *display.getWindow();
-  qxtest::ReferenceCharacters reference(display.getFont(), display.getCharacterSize(), qx::cellWidth(),
-                                        qx::cellHeight(), display.getBackgroundColor());
+  qxtest::ReferenceCharacters reference(display.getFont(), display.getCharacterSize(),
+                                        qx::cellWidth(), qx::cellHeight(),
+                                        display.getBackgroundColor());
 
   auto batched = [&](const std::vector<Cell>& scene) {
-    for (const Cell& c : scene) display.drawCharacter(c.where, c.ch, c.colour);
+    for (const Cell& c : scene)
+      display.drawCharacter(c.where, c.ch, c.colour);
     display.presentFrame();
   };
   auto per_character = [&](const std::vector<Cell>& scene) {
@@ -92,8 +95,9 @@ int main(int argc, char** argv) {
     medianFrameMs(makeScenes(5, count, 9), per_character);
     double fast = medianFrameMs(scenes, batched);
     double slow = medianFrameMs(scenes, per_character);
-    std::printf("%-28s %12.3f %16.3f %7.1fx\n", count >= 1920 ? "full screen (1,920 chars)" : "typical (300 chars)", fast,
-                slow, slow / fast);
+    std::printf("%-28s %12.3f %16.3f %7.1fx\n",
+                count >= 1920 ? "full screen (1,920 chars)" : "typical (300 chars)", fast, slow,
+                slow / fast);
   }
   display.shutDown();
   return 0;

@@ -38,7 +38,8 @@ double medianMs(int frames, Work work) {
 class Drifter : public qx::Object {
  public:
   int eventHandler(const qx::Event* p_e) override {
-    if (p_e->getType() != qx::OUT_EVENT) return 0;
+    if (p_e->getType() != qx::OUT_EVENT)
+      return 0;
     Vector v = getVelocity();
     v.scale(-1);
     setVelocity(v);
@@ -49,7 +50,9 @@ class Drifter : public qx::Object {
   using Vector = qx::Vector;
 };
 
-float worldSide(int count) { return std::ceil(std::sqrt(16.0f * count)); }
+float worldSide(int count) {
+  return std::ceil(std::sqrt(16.0f * count));
+}
 
 void populate(int count, unsigned seed) {
   qx::WorldManager& world = qx::WorldManager::getInstance();
@@ -86,11 +89,14 @@ void bruteForceUpdate() {
       qx::Box box = qx::getWorldBox(p_o, next);
       for (qx::ObjectListIterator si(&solids); !si.isDone(); si.next()) {
         qx::Object* p_other = si.currentObject();
-        if (p_other == p_o || !qx::boxIntersectsBox(qx::getWorldBox(p_other), box)) continue;
-        if (p_o->getSolidness() == qx::HARD && p_other->getSolidness() == qx::HARD) blocked = true;
+        if (p_other == p_o || !qx::boxIntersectsBox(qx::getWorldBox(p_other), box))
+          continue;
+        if (p_o->getSolidness() == qx::HARD && p_other->getSolidness() == qx::HARD)
+          blocked = true;
       }
     }
-    if (!blocked) p_o->setPosition(next);
+    if (!blocked)
+      p_o->setPosition(next);
   }
 }
 
@@ -101,7 +107,8 @@ int main(int argc, char** argv) {
   setenv("QUORVEX_LOG", "/dev/null", 0);
   qx::LogManager::getInstance().startUp();
 
-  std::printf("%9s %8s %12s %12s %16s\n", "objects", "world", "update ms", "draw ms", "no-grid move ms");
+  std::printf("%9s %8s %12s %12s %16s\n", "objects", "world", "update ms", "draw ms",
+              "no-grid move ms");
   double ten_thousand = 0;
   for (int count : {1000, 10000, 100000}) {
     populate(count, 7);
@@ -115,11 +122,13 @@ int main(int argc, char** argv) {
     // frame would take minutes, so that size is not run.
     char brute[32] = "(not run)";
     if (count <= 10000) {
-      std::snprintf(brute, sizeof(brute), "%.2f", medianMs(count <= 1000 ? frames : 3, bruteForceUpdate));
+      std::snprintf(brute, sizeof(brute), "%.2f",
+                    medianMs(count <= 1000 ? frames : 3, bruteForceUpdate));
     }
-    if (count == 10000) ten_thousand = update_ms;
-    std::printf("%9d %4.0fx%-4.0f %12.3f %12.3f %16s\n", count, worldSide(count), worldSide(count), update_ms,
-                draw_ms, brute);
+    if (count == 10000)
+      ten_thousand = update_ms;
+    std::printf("%9d %4.0fx%-4.0f %12.3f %12.3f %16s\n", count, worldSide(count), worldSide(count),
+                update_ms, draw_ms, brute);
     if (count == 100000 && ten_thousand > 0) {
       std::printf("update cost 100,000 / 10,000 objects: %.1fx\n", update_ms / ten_thousand);
     }

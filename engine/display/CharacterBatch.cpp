@@ -46,7 +46,8 @@ void CharacterBatch::setup(const sf::Font* p_font, unsigned int character_size, 
 void CharacterBatch::cleared(sf::Color colour) {
   m_known = m_columns > 0 && m_rows > 0;
   m_clear_colour = colour;
-  for (std::vector<int>& bucket : m_buckets) bucket.clear();
+  for (std::vector<int>& bucket : m_buckets)
+    bucket.clear();
   m_glyph_areas.clear();
   m_visited.clear();
   m_background_count = 0;
@@ -79,16 +80,18 @@ void CharacterBatch::paintOverlaps(const Area& background, sf::Color colour) {
   for (int r = bucketRow(background.top); r <= bucketRow(background.bottom); r++) {
     for (int c = bucketColumn(background.left); c <= bucketColumn(background.right); c++) {
       for (int index : m_buckets[static_cast<size_t>(r) * m_columns + c]) {
-        if (m_visited[index] == stamp) continue;
+        if (m_visited[index] == stamp)
+          continue;
         m_visited[index] = stamp;
         const Area& g = m_glyph_areas[index];
         // The overlap's edges are edges of the two quads themselves, so it covers exactly
         // the pixels that both cover.
         Area overlap{std::max(background.left, g.left), std::max(background.top, g.top),
                      std::min(background.right, g.right), std::min(background.bottom, g.bottom)};
-        if (overlap.left >= overlap.right || overlap.top >= overlap.bottom) continue;
-        addQuad(none, overlap.left, overlap.top, overlap.right, overlap.bottom, colour, WHITE_U, WHITE_V, WHITE_U,
-                WHITE_V);
+        if (overlap.left >= overlap.right || overlap.top >= overlap.bottom)
+          continue;
+        addQuad(none, overlap.left, overlap.top, overlap.right, overlap.bottom, colour, WHITE_U,
+                WHITE_V, WHITE_U, WHITE_V);
       }
     }
   }
@@ -96,10 +99,12 @@ void CharacterBatch::paintOverlaps(const Area& background, sf::Color colour) {
 
 const CharacterBatch::GlyphQuad& CharacterBatch::glyph(char ch) {
   GlyphQuad& quad = m_glyphs[static_cast<unsigned char>(ch)];
-  if (quad.known) return quad;
+  if (quad.known)
+    return quad;
   quad.known = true;
   quad.blank = ch == ' ' || ch == '\t' || ch == '\n';
-  if (quad.blank) return quad;
+  if (quad.blank)
+    return quad;
   // Characters are code points 0-255, as a std::string's bytes read as Latin-1.
   const sf::Glyph& g = m_p_font->getGlyph(static_cast<unsigned char>(ch), m_character_size, true);
   // Glyphs hang from a baseline one character size below the text position.
@@ -115,8 +120,9 @@ const CharacterBatch::GlyphQuad& CharacterBatch::glyph(char ch) {
   return quad;
 }
 
-void CharacterBatch::addQuad(const sf::Transform& transform, float left, float top, float right, float bottom,
-                             sf::Color color, float u1, float v1, float u2, float v2) {
+void CharacterBatch::addQuad(const sf::Transform& transform, float left, float top, float right,
+                             float bottom, sf::Color color, float u1, float v1, float u2,
+                             float v2) {
   sf::Vector2f top_left = transform.transformPoint(left, top);
   sf::Vector2f top_right = transform.transformPoint(right, top);
   sf::Vector2f bottom_left = transform.transformPoint(left, bottom);
@@ -129,35 +135,45 @@ void CharacterBatch::addQuad(const sf::Transform& transform, float left, float t
   m_vertices.append(sf::Vertex(bottom_right, color, sf::Vector2f(u2, v2)));
 }
 
-void CharacterBatch::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color background, float angle) {
-  if (!m_p_font) return;
-  if (angle != 0 || background != m_clear_colour) m_known = false;
+void CharacterBatch::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color background,
+                         float angle) {
+  if (!m_p_font)
+    return;
+  if (angle != 0 || background != m_clear_colour)
+    m_known = false;
   float rect_left = pixel.x - m_cell_width / 10;
   float rect_top = pixel.y + m_cell_height / 5;
   if (m_known) {
-    paintOverlaps(Area{rect_left, rect_top, rect_left + m_cell_width, rect_top + m_cell_height}, background);
+    paintOverlaps(Area{rect_left, rect_top, rect_left + m_cell_width, rect_top + m_cell_height},
+                  background);
   } else {
     sf::Transform behind;
     behind.translate(rect_left, rect_top).rotate(angle);
-    addQuad(behind, 0, 0, m_cell_width, m_cell_height, background, WHITE_U, WHITE_V, WHITE_U, WHITE_V);
+    addQuad(behind, 0, 0, m_cell_width, m_cell_height, background, WHITE_U, WHITE_V, WHITE_U,
+            WHITE_V);
   }
 
   const GlyphQuad& quad = glyph(ch);
-  if (quad.blank) return;
+  if (quad.blank)
+    return;
   sf::Transform text;
   text.translate(pixel).rotate(angle);
-  addQuad(text, quad.left, quad.top, quad.right, quad.bottom, color, quad.u1, quad.v1, quad.u2, quad.v2);
-  if (!m_known) return;
+  addQuad(text, quad.left, quad.top, quad.right, quad.bottom, color, quad.u1, quad.v1, quad.u2,
+          quad.v2);
+  if (!m_known)
+    return;
   // Without a clear the record would only grow; past a few screenfuls, paint in full again.
   if (m_glyph_areas.size() >= static_cast<size_t>(4 * m_columns * m_rows)) {
     m_known = false;
     return;
   }
-  remember(Area{pixel.x + quad.left, pixel.y + quad.top, pixel.x + quad.right, pixel.y + quad.bottom});
+  remember(
+      Area{pixel.x + quad.left, pixel.y + quad.top, pixel.x + quad.right, pixel.y + quad.bottom});
 }
 
 void CharacterBatch::flush(sf::RenderTarget& target) {
-  if (isEmpty() || !m_p_font) return;
+  if (isEmpty() || !m_p_font)
+    return;
   sf::RenderStates states;
   states.texture = &m_p_font->getTexture(m_character_size);
   target.draw(m_vertices, states);

@@ -29,8 +29,8 @@ class CharacterBatch {
 
   // The font, character size (bold glyphs), cell size and window size every later character
   // uses.
-  void setup(const sf::Font* p_font, unsigned int character_size, float cell_width, float cell_height,
-             int columns, int rows);
+  void setup(const sf::Font* p_font, unsigned int character_size, float cell_width,
+             float cell_height, int columns, int rows);
 
   // The window has just been cleared to `colour`.
   void cleared(sf::Color colour);
@@ -65,8 +65,8 @@ class CharacterBatch {
   void remember(const Area& glyph_area);
   int bucketColumn(float x) const;
   int bucketRow(float y) const;
-  void addQuad(const sf::Transform& transform, float left, float top, float right, float bottom, sf::Color color,
-               float u1, float v1, float u2, float v2);
+  void addQuad(const sf::Transform& transform, float left, float top, float right, float bottom,
+               sf::Color color, float u1, float v1, float u2, float v2);
 
   const sf::Font* m_p_font;
   unsigned int m_character_size;
@@ -80,9 +80,9 @@ class CharacterBatch {
   sf::Color m_clear_colour;
   int m_columns;
   int m_rows;
-  std::vector<Area> m_glyph_areas;               // glyphs drawn since the clear, in order
-  std::vector<std::vector<int>> m_buckets;       // per cell: the glyph areas reaching into it
-  std::vector<int> m_visited;                    // per glyph area: the last background that met it
+  std::vector<Area> m_glyph_areas;          // glyphs drawn since the clear, in order
+  std::vector<std::vector<int>> m_buckets;  // per cell: the glyph areas reaching into it
+  std::vector<int> m_visited;               // per glyph area: the last background that met it
   int m_background_count;
 };
 

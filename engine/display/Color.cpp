@@ -12,16 +12,20 @@ struct Rgb {
   const char* name;
 };
 const Rgb NAMED[] = {
-    {0, 0, 0, "Black"},     {255, 0, 0, "Red"},       {0, 255, 0, "Green"}, {255, 255, 0, "Yellow"},
-    {0, 0, 255, "Blue"},    {255, 0, 255, "Magenta"}, {0, 255, 255, "Cyan"}, {255, 255, 255, "White"},
+    {0, 0, 0, "Black"},  {255, 0, 0, "Red"},       {0, 255, 0, "Green"},  {255, 255, 0, "Yellow"},
+    {0, 0, 255, "Blue"}, {255, 0, 255, "Magenta"}, {0, 255, 255, "Cyan"}, {255, 255, 255, "White"},
 };
-bool isNamed(Color color) { return color >= BLACK && color <= WHITE; }
+bool isNamed(Color color) {
+  return color >= BLACK && color <= WHITE;
+}
 }  // namespace
 
 void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& b) {
-  if (color == CUSTOM) return;
+  if (color == CUSTOM)
+    return;
   if (!isNamed(color)) {
-    LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.", static_cast<int>(color));
+    LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.",
+                                       static_cast<int>(color));
     return;
   }
   r = NAMED[color].r;
@@ -30,15 +34,19 @@ void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& 
 }
 
 sf::Color colorToSFML(Color color) {
-  if (isNamed(color)) return sf::Color(NAMED[color].r, NAMED[color].g, NAMED[color].b, 255);
+  if (isNamed(color))
+    return sf::Color(NAMED[color].r, NAMED[color].g, NAMED[color].b, 255);
   if (color == CUSTOM) {
     LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
   } else {
-    LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.", static_cast<int>(color));
+    LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.",
+                                       static_cast<int>(color));
   }
   return sf::Color(255, 255, 255, 255);
 }
 
-std::string toString(Color color) { return isNamed(color) ? NAMED[color].name : "Unknown color"; }
+std::string toString(Color color) {
+  return isNamed(color) ? NAMED[color].name : "Unknown color";
+}
 
 }  // namespace qx

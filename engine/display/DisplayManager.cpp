@@ -14,7 +14,9 @@
 namespace qx {
 
 namespace {
-const LogManager& logger() { return LogManager::getInstance(); }
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
 }  // namespace
 
 DisplayManager::DisplayManager()
@@ -36,7 +38,8 @@ DisplayManager& DisplayManager::getInstance() {
 
 int DisplayManager::startUp() {
   if (isStarted()) {
-    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(), getType().c_str());
+    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
+                      getType().c_str());
     return -1;
   }
   const Config& config = Config::getInstance();
@@ -52,14 +55,18 @@ int DisplayManager::startUp() {
     sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
     logger().writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
                       static_cast<int>(desktop.width), static_cast<int>(desktop.height));
-    if (m_window_horizontal_pixels == 0) m_window_horizontal_pixels = static_cast<int>(desktop.width);
-    if (m_window_vertical_pixels == 0) m_window_vertical_pixels = static_cast<int>(desktop.height);
+    if (m_window_horizontal_pixels == 0)
+      m_window_horizontal_pixels = static_cast<int>(desktop.width);
+    if (m_window_vertical_pixels == 0)
+      m_window_vertical_pixels = static_cast<int>(desktop.height);
 
     // SFML 2.5 has no separate window state: full screen is one more style bit.
     sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
-    if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
+    if (config.getWindowState() == 1)
+      style |= sf::Style::Fullscreen;
     m_p_window = std::make_unique<sf::RenderWindow>(
-        sf::VideoMode(static_cast<unsigned>(m_window_horizontal_pixels), static_cast<unsigned>(m_window_vertical_pixels), 32),
+        sf::VideoMode(static_cast<unsigned>(m_window_horizontal_pixels),
+                      static_cast<unsigned>(m_window_vertical_pixels), 32),
         sf::String(config.getWindowTitle(), std::locale()), style);
     if (!m_p_window->isOpen()) {
       m_p_window.reset();
@@ -71,7 +78,8 @@ int DisplayManager::startUp() {
 
     std::string font_file = config.getFontFile();
     if (!m_font.loadFromFile(font_file)) {
-      logger().writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.", font_file.c_str());
+      logger().writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
+                        font_file.c_str());
       return -1;
     }
     m_p_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(cellWidth(), cellHeight()));
@@ -83,8 +91,8 @@ int DisplayManager::startUp() {
 
     m_background_color = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
     m_p_rectangle->setFillColor(m_background_color);
-    m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(), m_window_horizontal_chars,
-                  m_window_vertical_chars);
+    m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
+                  m_window_horizontal_chars, m_window_vertical_chars);
   }
   Manager::startUp();
   logger().writeLog(5, "DisplayManager::startUp(): successfully started.");
@@ -92,7 +100,8 @@ int DisplayManager::startUp() {
 }
 
 void DisplayManager::shutDown() {
-  if (m_p_window) m_p_window->close();
+  if (m_p_window)
+    m_p_window->close();
   m_p_window.reset();
   m_p_text.reset();
   m_p_rectangle.reset();
@@ -101,53 +110,66 @@ void DisplayManager::shutDown() {
   logger().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
 
-unsigned int DisplayManager::getCharacterSize() const { return m_p_text ? m_p_text->getCharacterSize() : 0; }
+unsigned int DisplayManager::getCharacterSize() const {
+  return m_p_text ? m_p_text->getCharacterSize() : 0;
+}
 
 bool DisplayManager::canDraw(bool report) const {
   if (!isStarted()) {
-    if (report) logger().writeLog("%s not started!", getType().c_str());
+    if (report)
+      logger().writeLog("%s not started!", getType().c_str());
     return false;
   }
   return !m_headless && m_p_window;
 }
 
 int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float angle) {
-  if (m_headless) return -1;
+  if (m_headless)
+    return -1;
   unsigned char r = 0, g = 0, b = 0;
   colorToRGB(color, r, g, b);
   return drawCharacter(world_pos, ch, r, g, b, angle);
 }
 
-int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g, unsigned char b,
-                                  float angle) {
-  if (!canDraw(true)) return -1;
+int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g,
+                                  unsigned char b, float angle) {
+  if (!canDraw(true))
+    return -1;
   Vector pixel = spacesToPixels(worldToView(world_pos));
-  m_batch.add(sf::Vector2f(pixel.getX(), pixel.getY()), ch, sf::Color(r, g, b, 255), m_background_color, angle);
+  m_batch.add(sf::Vector2f(pixel.getX(), pixel.getY()), ch, sf::Color(r, g, b, 255),
+              m_background_color, angle);
   return 0;
 }
 
-int DisplayManager::drawText(Vector world_pos, std::string text, Justification justification, Color color) {
+int DisplayManager::drawText(Vector world_pos, std::string text, Justification justification,
+                             Color color) {
   if (!isStarted()) {
     logger().writeLog("%s not started!", getType().c_str());
     return -1;
   }
-  if (m_headless) return -1;
+  if (m_headless)
+    return -1;
   int length = static_cast<int>(text.size());
   float x = world_pos.getX();
-  if (justification == JUSTIFY_CENTER) x -= static_cast<float>(length / 2);
-  if (justification == JUSTIFY_RIGHT) x -= static_cast<float>(length);
+  if (justification == JUSTIFY_CENTER)
+    x -= static_cast<float>(length / 2);
+  if (justification == JUSTIFY_RIGHT)
+    x -= static_cast<float>(length);
   unsigned char r = 0, g = 0, b = 0;
   colorToRGB(color, r, g, b);
-  for (int i = 0; i < length; i++) drawCharacter(Vector(x + static_cast<float>(i), world_pos.getY()), text[i], r, g, b, 0);
+  for (int i = 0; i < length; i++)
+    drawCharacter(Vector(x + static_cast<float>(i), world_pos.getY()), text[i], r, g, b, 0);
   return 0;
 }
 
 void DisplayManager::flush() {
-  if (m_p_window) m_batch.flush(*m_p_window);
+  if (m_p_window)
+    m_batch.flush(*m_p_window);
 }
 
 int DisplayManager::presentFrame() {
-  if (!canDraw(true)) return -1;
+  if (!canDraw(true))
+    return -1;
   flush();
   m_p_window->display();
   m_p_window->clear(m_background_color);
@@ -156,9 +178,11 @@ int DisplayManager::presentFrame() {
 }
 
 bool DisplayManager::setBackgroundColor(Color color) {
-  if (m_headless) return false;
+  if (m_headless)
+    return false;
   m_background_color = colorToSFML(color);
-  if (m_p_rectangle) m_p_rectangle->setFillColor(m_background_color);
+  if (m_p_rectangle)
+    m_p_rectangle->setFillColor(m_background_color);
   return true;
 }
 
@@ -168,7 +192,8 @@ sf::RenderWindow* DisplayManager::getWindow() {
 }
 
 int DisplayManager::draw(const sf::Drawable& drawable) {
-  if (!canDraw(true)) return -1;
+  if (!canDraw(true))
+    return -1;
   flush();
   m_batch.taint();
   m_p_window->draw(drawable);
@@ -187,14 +212,16 @@ float cellHeight() {
 
 Vector spacesToPixels(Vector spaces) {
   Vector pixels(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
-  LogManager::getInstance().writeLog(30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
+  LogManager::getInstance().writeLog(30,
+                                     "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
                                      spaces.getX(), spaces.getY(), pixels.getX(), pixels.getY());
   return pixels;
 }
 
 Vector pixelsToSpaces(Vector pixels) {
   Vector spaces(pixels.getX() / cellWidth(), pixels.getY() / cellHeight());
-  LogManager::getInstance().writeLog(30, "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)",
+  LogManager::getInstance().writeLog(30,
+                                     "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)",
                                      pixels.getX(), pixels.getY(), spaces.getX(), spaces.getY());
   return spaces;
 }

@@ -2,6 +2,8 @@
 
 namespace qx {
 
-EventPath::EventPath() : m_status(PATH_NOT_FOUND) { setType(PATH_EVENT); }
+EventPath::EventPath() : m_status(PATH_NOT_FOUND) {
+  setType(PATH_EVENT);
+}
 
 }  // namespace qx

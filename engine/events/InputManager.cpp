@@ -20,7 +20,9 @@ namespace {
 
 using SfKey = sf::Keyboard::Key;
 
-const LogManager& logger() { return LogManager::getInstance(); }
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
 
 struct KeyPair {
   SfKey sfml;
@@ -29,20 +31,34 @@ struct KeyPair {
 
 // SFML keys that have an engine key; every other key gives UNDEFINED_KEY.
 const KeyPair KEY_TABLE[] = {
-    {sf::Keyboard::Escape, Keyboard::ESCAPE},         {sf::Keyboard::LControl, Keyboard::LEFTCONTROL},
-    {sf::Keyboard::RControl, Keyboard::RIGHTCONTROL}, {sf::Keyboard::LShift, Keyboard::LEFTSHIFT},
-    {sf::Keyboard::RShift, Keyboard::RIGHTSHIFT},     {sf::Keyboard::LBracket, Keyboard::LEFTBRACKET},
-    {sf::Keyboard::RBracket, Keyboard::RIGHTBRACKET}, {sf::Keyboard::Semicolon, Keyboard::SEMICOLON},
-    {sf::Keyboard::Comma, Keyboard::COMMA},           {sf::Keyboard::Period, Keyboard::PERIOD},
-    {sf::Keyboard::Quote, Keyboard::QUOTE},           {sf::Keyboard::Slash, Keyboard::SLASH},
-    {sf::Keyboard::Backslash, Keyboard::BACKSLASH},   {sf::Keyboard::Tilde, Keyboard::TILDE},
-    {sf::Keyboard::Equal, Keyboard::EQUAL},           {sf::Keyboard::Space, Keyboard::SPACE},
-    {sf::Keyboard::Enter, Keyboard::RETURN},          {sf::Keyboard::Backspace, Keyboard::BACKSPACE},
-    {sf::Keyboard::Tab, Keyboard::TAB},               {sf::Keyboard::Add, Keyboard::PLUS},
-    {sf::Keyboard::Subtract, Keyboard::MINUS},        {sf::Keyboard::Multiply, Keyboard::MULTIPLY},
-    {sf::Keyboard::Pause, Keyboard::PAUSE},           {sf::Keyboard::Left, Keyboard::LEFTARROW},
-    {sf::Keyboard::Right, Keyboard::RIGHTARROW},      {sf::Keyboard::Up, Keyboard::UPARROW},
-    {sf::Keyboard::Down, Keyboard::DOWNARROW},        {sf::Keyboard::Num0, Keyboard::NUM0},
+    {sf::Keyboard::Escape, Keyboard::ESCAPE},
+    {sf::Keyboard::LControl, Keyboard::LEFTCONTROL},
+    {sf::Keyboard::RControl, Keyboard::RIGHTCONTROL},
+    {sf::Keyboard::LShift, Keyboard::LEFTSHIFT},
+    {sf::Keyboard::RShift, Keyboard::RIGHTSHIFT},
+    {sf::Keyboard::LBracket, Keyboard::LEFTBRACKET},
+    {sf::Keyboard::RBracket, Keyboard::RIGHTBRACKET},
+    {sf::Keyboard::Semicolon, Keyboard::SEMICOLON},
+    {sf::Keyboard::Comma, Keyboard::COMMA},
+    {sf::Keyboard::Period, Keyboard::PERIOD},
+    {sf::Keyboard::Quote, Keyboard::QUOTE},
+    {sf::Keyboard::Slash, Keyboard::SLASH},
+    {sf::Keyboard::Backslash, Keyboard::BACKSLASH},
+    {sf::Keyboard::Tilde, Keyboard::TILDE},
+    {sf::Keyboard::Equal, Keyboard::EQUAL},
+    {sf::Keyboard::Space, Keyboard::SPACE},
+    {sf::Keyboard::Enter, Keyboard::RETURN},
+    {sf::Keyboard::Backspace, Keyboard::BACKSPACE},
+    {sf::Keyboard::Tab, Keyboard::TAB},
+    {sf::Keyboard::Add, Keyboard::PLUS},
+    {sf::Keyboard::Subtract, Keyboard::MINUS},
+    {sf::Keyboard::Multiply, Keyboard::MULTIPLY},
+    {sf::Keyboard::Pause, Keyboard::PAUSE},
+    {sf::Keyboard::Left, Keyboard::LEFTARROW},
+    {sf::Keyboard::Right, Keyboard::RIGHTARROW},
+    {sf::Keyboard::Up, Keyboard::UPARROW},
+    {sf::Keyboard::Down, Keyboard::DOWNARROW},
+    {sf::Keyboard::Num0, Keyboard::NUM0},
 };
 
 Keyboard::Key engineKey(SfKey key) {
@@ -56,7 +72,8 @@ Keyboard::Key engineKey(SfKey key) {
     return static_cast<Keyboard::Key>(Keyboard::F1 + (key - sf::Keyboard::F1));
   }
   for (const KeyPair& pair : KEY_TABLE) {
-    if (pair.sfml == key) return pair.engine;
+    if (pair.sfml == key)
+      return pair.engine;
   }
   return Keyboard::UNDEFINED_KEY;
 }
@@ -64,17 +81,22 @@ Keyboard::Key engineKey(SfKey key) {
 // The keys sampled every frame for held-key events, in order. F11 and F12 are not among them.
 std::vector<SfKey> heldKeyList() {
   std::vector<SfKey> keys = {
-      sf::Keyboard::Up,        sf::Keyboard::Down,     sf::Keyboard::Left,      sf::Keyboard::Right,
-      sf::Keyboard::Space,     sf::Keyboard::Enter,    sf::Keyboard::Tab,       sf::Keyboard::Escape,
-      sf::Keyboard::Pause,     sf::Keyboard::Subtract, sf::Keyboard::Add,       sf::Keyboard::Tilde,
-      sf::Keyboard::Period,    sf::Keyboard::Comma,    sf::Keyboard::Slash,     sf::Keyboard::Equal,
-      sf::Keyboard::Backslash, sf::Keyboard::Multiply, sf::Keyboard::Quote,     sf::Keyboard::LBracket,
-      sf::Keyboard::RBracket,  sf::Keyboard::Semicolon, sf::Keyboard::LControl, sf::Keyboard::RControl,
+      sf::Keyboard::Up,        sf::Keyboard::Down,      sf::Keyboard::Left,
+      sf::Keyboard::Right,     sf::Keyboard::Space,     sf::Keyboard::Enter,
+      sf::Keyboard::Tab,       sf::Keyboard::Escape,    sf::Keyboard::Pause,
+      sf::Keyboard::Subtract,  sf::Keyboard::Add,       sf::Keyboard::Tilde,
+      sf::Keyboard::Period,    sf::Keyboard::Comma,     sf::Keyboard::Slash,
+      sf::Keyboard::Equal,     sf::Keyboard::Backslash, sf::Keyboard::Multiply,
+      sf::Keyboard::Quote,     sf::Keyboard::LBracket,  sf::Keyboard::RBracket,
+      sf::Keyboard::Semicolon, sf::Keyboard::LControl,  sf::Keyboard::RControl,
       sf::Keyboard::LShift,    sf::Keyboard::RShift,
   };
-  for (int k = sf::Keyboard::F1; k <= sf::Keyboard::F10; k++) keys.push_back(static_cast<SfKey>(k));
-  for (int k = sf::Keyboard::A; k <= sf::Keyboard::Z; k++) keys.push_back(static_cast<SfKey>(k));
-  for (int k = sf::Keyboard::Num1; k <= sf::Keyboard::Num9; k++) keys.push_back(static_cast<SfKey>(k));
+  for (int k = sf::Keyboard::F1; k <= sf::Keyboard::F10; k++)
+    keys.push_back(static_cast<SfKey>(k));
+  for (int k = sf::Keyboard::A; k <= sf::Keyboard::Z; k++)
+    keys.push_back(static_cast<SfKey>(k));
+  for (int k = sf::Keyboard::Num1; k <= sf::Keyboard::Num9; k++)
+    keys.push_back(static_cast<SfKey>(k));
   keys.push_back(sf::Keyboard::Num0);
   keys.push_back(sf::Keyboard::Backspace);
   return keys;
@@ -101,26 +123,31 @@ Vector cellsOf(int pixel_x, int pixel_y) {
 
 std::string keyDescription(int sfml_key) {
   static const char* const NAMES[] = {
-      "A",        "B",        "C",       "D",         "E",        "F",         "G",        "H",
-      "I",        "J",        "K",       "L",         "M",        "N",         "O",        "P",
-      "Q",        "R",        "S",       "T",         "U",        "V",         "W",        "X",
-      "Y",        "Z",        "Num0",    "Num1",      "Num2",     "Num3",      "Num4",     "Num5",
-      "Num6",     "Num7",     "Num8",    "Num9",      "Escape",   "LControl",  "LShift",   "LAlt",
-      "LSystem",  "RControl", "RShift",  "RAlt",      "RSystem",  "Menu",      "LBracket", "RBracket",
-      "Semicolon", "Comma",   "Period",  "Quote",     "Slash",    "Backslash", "Tilde",    "Equal",
-      "Hyphen",   "Space",    "Enter",   "Backspace", "Tab",      "PageUp",    "PageDown", "End",
-      "Home",     "Insert",   "Delete",  "Add",       "Subtract", "Multiply",  "Divide",   "Left",
-      "Right",    "Up",       "Down",    "Numpad0",   "Numpad1",  "Numpad2",   "Numpad3",  "Numpad4",
-      "Numpad5",  "Numpad6",  "Numpad7", "Numpad8",   "Numpad9",  "F1",        "F2",       "F3",
-      "F4",       "F5",       "F6",      "F7",        "F8",       "F9",        "F10",      "F11",
-      "F12",      "F13",      "F14",     "F15",       "Pause",
+      "A",       "B",       "C",        "D",         "E",         "F",        "G",
+      "H",       "I",       "J",        "K",         "L",         "M",        "N",
+      "O",       "P",       "Q",        "R",         "S",         "T",        "U",
+      "V",       "W",       "X",        "Y",         "Z",         "Num0",     "Num1",
+      "Num2",    "Num3",    "Num4",     "Num5",      "Num6",      "Num7",     "Num8",
+      "Num9",    "Escape",  "LControl", "LShift",    "LAlt",      "LSystem",  "RControl",
+      "RShift",  "RAlt",    "RSystem",  "Menu",      "LBracket",  "RBracket", "Semicolon",
+      "Comma",   "Period",  "Quote",    "Slash",     "Backslash", "Tilde",    "Equal",
+      "Hyphen",  "Space",   "Enter",    "Backspace", "Tab",       "PageUp",   "PageDown",
+      "End",     "Home",    "Insert",   "Delete",    "Add",       "Subtract", "Multiply",
+      "Divide",  "Left",    "Right",    "Up",        "Down",      "Numpad0",  "Numpad1",
+      "Numpad2", "Numpad3", "Numpad4",  "Numpad5",   "Numpad6",   "Numpad7",  "Numpad8",
+      "Numpad9", "F1",      "F2",       "F3",        "F4",        "F5",       "F6",
+      "F7",      "F8",      "F9",       "F10",       "F11",       "F12",      "F13",
+      "F14",     "F15",     "Pause",
   };
   static_assert(sizeof(NAMES) / sizeof(NAMES[0]) == sf::Keyboard::KeyCount);
-  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount) return "Unknown";
+  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount)
+    return "Unknown";
   return NAMES[sfml_key];
 }
 
-InputManager::InputManager() { setType("InputManager"); }
+InputManager::InputManager() {
+  setType("InputManager");
+}
 
 InputManager& InputManager::getInstance() {
   static InputManager instance;
@@ -133,7 +160,8 @@ bool InputManager::isValid(std::string event_type) const {
 
 int InputManager::startUp() {
   if (isStarted()) {
-    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(), getType().c_str());
+    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
+                      getType().c_str());
     return -1;
   }
   if (Config::getInstance().getHeadless()) {
@@ -148,7 +176,8 @@ int InputManager::startUp() {
       p_window->setKeyRepeatEnabled(false);
       logger().writeLog(2, "InputManager::startUp(): Keyboard repeated disabled.");
     } else {
-      logger().writeLog("InputManager::startUp(): Warning! DisplayManager null. Cannot disable keyboard repeat.");
+      logger().writeLog(
+          "InputManager::startUp(): Warning! DisplayManager null. Cannot disable keyboard repeat.");
     }
   }
   Manager::startUp();
@@ -175,11 +204,12 @@ EventKeyboard InputManager::toEventKeyboard(const sf::Event& event) const {
   Keyboard::Key key = engineKey(event.key.code);
   std::string description = keyDescription(event.key.code);
   if (key == Keyboard::UNDEFINED_KEY) {
-    logger().writeLog(1, "InputManager::toEventKeyboard(): Warning key '%s' not handled.", description.c_str());
+    logger().writeLog(1, "InputManager::toEventKeyboard(): Warning key '%s' not handled.",
+                      description.c_str());
   }
   keyboard.setKey(key);
-  logger().writeLog(15, "InputManager::toEventKeyboard(): Keyboard event '%s' (%s)", keyToString(key).c_str(),
-                    description.c_str());
+  logger().writeLog(15, "InputManager::toEventKeyboard(): Keyboard event '%s' (%s)",
+                    keyToString(key).c_str(), description.c_str());
   return keyboard;
 }
 
@@ -223,7 +253,8 @@ void InputManager::deliverHeldButtons() {
   mouse.setMouseAction(PRESSED);
   mouse.setMousePosition(cellsOf(where.x, where.y));
   for (sf::Mouse::Button button : {sf::Mouse::Left, sf::Mouse::Right, sf::Mouse::Middle}) {
-    if (!sf::Mouse::isButtonPressed(button)) continue;
+    if (!sf::Mouse::isButtonPressed(button))
+      continue;
     mouse.setMouseButton(engineButton(button));
     onEvent(&mouse);
   }
@@ -232,7 +263,8 @@ void InputManager::deliverHeldButtons() {
 void InputManager::deliverHeldKeys() {
   static const std::vector<SfKey> HELD_KEYS = heldKeyList();
   for (SfKey key : HELD_KEYS) {
-    if (!sf::Keyboard::isKeyPressed(key)) continue;
+    if (!sf::Keyboard::isKeyPressed(key))
+      continue;
     EventKeyboard keyboard;
     keyboard.setKey(engineKey(key));
     keyboard.setKeyboardAction(KEY_DOWN);
@@ -241,15 +273,18 @@ void InputManager::deliverHeldKeys() {
 }
 
 void InputManager::getInput() {
-  if (Config::getInstance().getHeadless()) return;
+  if (Config::getInstance().getHeadless())
+    return;
   sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
   if (!p_window) {
-    logger().writeLog("InputManager::getInput(): DisplayManager unexpectedly returned null window!");
+    logger().writeLog(
+        "InputManager::getInput(): DisplayManager unexpectedly returned null window!");
     return;
   }
   sf::Event event;
   while (p_window->pollEvent(event)) {
-    if (!handleEvent(event)) return;
+    if (!handleEvent(event))
+      return;
   }
   deliverHeldButtons();
   deliverHeldKeys();

@@ -46,7 +46,9 @@ class Grid {
   struct Span {
     int col0, row0, col1, row1;
     bool outside;
-    bool contains(int col, int row) const { return col >= col0 && col <= col1 && row >= row0 && row <= row1; }
+    bool contains(int col, int row) const {
+      return col >= col0 && col <= col1 && row >= row0 && row <= row1;
+    }
   };
   Span spanOf(const Object* p_o, Vector position) const;
   // Logs and answers true when the grid is not started or there is no object.

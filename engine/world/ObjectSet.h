@@ -30,7 +30,7 @@ class ObjectSet {
  private:
   void compact();
 
-  std::vector<Object*> m_slots;  // in order; null where an object was removed
+  std::vector<Object*> m_slots;                    // in order; null where an object was removed
   std::unordered_map<const Object*, int> m_index;  // object -> its slot
 };
 

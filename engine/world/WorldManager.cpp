@@ -13,17 +13,22 @@
 namespace qx {
 
 namespace {
-const LogManager& logger() { return LogManager::getInstance(); }
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
 
 bool listHolds(const ObjectList& list, const Object* p_o) {
   for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
-    if (li.currentObject() == p_o) return true;
+    if (li.currentObject() == p_o)
+      return true;
   }
   return false;
 }
 }  // namespace
 
-WorldManager::WorldManager() : m_p_view_following(nullptr) { setType("WorldManager"); }
+WorldManager::WorldManager() : m_p_view_following(nullptr) {
+  setType("WorldManager");
+}
 
 WorldManager& WorldManager::getInstance() {
   static WorldManager instance;
@@ -32,11 +37,13 @@ WorldManager& WorldManager::getInstance() {
 
 bool WorldManager::isValid(std::string event_type) const {
   if (event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT || event_type == STEP_EVENT) {
-    logger().writeLog("WorldManager::isValid(): WorldManager does not handle %s", event_type.c_str());
+    logger().writeLog("WorldManager::isValid(): WorldManager does not handle %s",
+                      event_type.c_str());
     return false;
   }
   if (event_type == OUT_EVENT || event_type == COLLISION_EVENT) {
-    logger().writeLog("WorldManager::isValid(): Event %s handled automatically.", event_type.c_str());
+    logger().writeLog("WorldManager::isValid(): Event %s handled automatically.",
+                      event_type.c_str());
     return false;
   }
   return true;
@@ -44,7 +51,8 @@ bool WorldManager::isValid(std::string event_type) const {
 
 int WorldManager::startUp() {
   if (isStarted()) {
-    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(), getType().c_str());
+    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
+                      getType().c_str());
     return -1;
   }
   m_deletions.clear();
@@ -64,7 +72,8 @@ int WorldManager::startUp() {
 void WorldManager::shutDown() {
   Manager::shutDown();
   ObjectList everything = getAllObjects(true);
-  for (ObjectListIterator li(&everything); !li.isDone(); li.next()) delete li.currentObject();
+  for (ObjectListIterator li(&everything); !li.isDone(); li.next())
+    delete li.currentObject();
   m_deletions.clear();
   m_scene_graph.shutDown();
   logger().writeLog(5, "WorldManager::shutDown(): Successfully stopped.");
@@ -72,7 +81,8 @@ void WorldManager::shutDown() {
 
 int WorldManager::insertObject(Object* p_o) {
   if (!isStarted()) {
-    logger().writeLog(2, "WorldManager::insertObject(): Warning! Not adding Object %d", p_o->getId());
+    logger().writeLog(2, "WorldManager::insertObject(): Warning! Not adding Object %d",
+                      p_o->getId());
     logger().writeLog(2, "                              because WorldManager not started.");
     return -1;
   }
@@ -80,26 +90,32 @@ int WorldManager::insertObject(Object* p_o) {
 }
 
 int WorldManager::removeObject(Object* p_o) {
-  if (p_o == m_p_view_following) m_p_view_following = nullptr;
+  if (p_o == m_p_view_following)
+    m_p_view_following = nullptr;
   return m_scene_graph.removeObject(p_o);
 }
 
 ObjectList WorldManager::getAllObjects(bool inactive) const {
-  if (!inactive) return m_scene_graph.activeObjects();
+  if (!inactive)
+    return m_scene_graph.activeObjects();
   return m_scene_graph.activeObjects() + m_scene_graph.inactiveObjects();
 }
 
-ObjectList WorldManager::objectsOfType(std::string type) { return m_scene_graph.objectsOfType(std::move(type)); }
+ObjectList WorldManager::objectsOfType(std::string type) {
+  return m_scene_graph.objectsOfType(std::move(type));
+}
 
 ObjectList WorldManager::getCollisions(const Object* p_o, Vector where) const {
   return m_scene_graph.getCollisions(p_o, where);
 }
 
 int WorldManager::markForDelete(Object* p_o) {
-  if (listHolds(m_deletions, p_o)) return 0;
+  if (listHolds(m_deletions, p_o))
+    return 0;
   if (m_deletions.insert(p_o) != 0) {
-    logger().writeLog("WorldManager::markForDelete(): Error! unable to add Object %p to deletions list",
-                      static_cast<void*>(p_o));
+    logger().writeLog(
+        "WorldManager::markForDelete(): Error! unable to add Object %p to deletions list",
+        static_cast<void*>(p_o));
     return -1;
   }
   return 0;
@@ -108,7 +124,8 @@ int WorldManager::markForDelete(Object* p_o) {
 int WorldManager::markForDelete(const ObjectList& list) {
   int result = 0;
   for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
-    if (markForDelete(li.currentObject()) != 0) result = -1;
+    if (markForDelete(li.currentObject()) != 0)
+      result = -1;
   }
   return result;
 }
@@ -116,21 +133,25 @@ int WorldManager::markForDelete(const ObjectList& list) {
 bool WorldManager::slide(Object* p_o, ObjectList& collisions, Vector& where) {
   Object* p_wall = nullptr;
   for (ObjectListIterator li(&collisions); !li.isDone() && !p_wall; li.next()) {
-    if (li.currentObject()->getSolidness() == HARD) p_wall = li.currentObject();
+    if (li.currentObject()->getSolidness() == HARD)
+      p_wall = li.currentObject();
   }
-  if (!p_wall) return true;  // nothing hard to slide along: the move goes on as it is
+  if (!p_wall)
+    return true;  // nothing hard to slide along: the move goes on as it is
 
   Vector n = getNormal(p_o, p_wall);
   Vector d = p_o->getDirection();
   Vector s(d.getX() * std::fabs(n.getY()), d.getY() * std::fabs(n.getX()));
-  if (std::fabs(n.getX()) == 1 && std::fabs(n.getY()) == 1) s = Vector(-d.getX(), d.getY());
+  if (std::fabs(n.getX()) == 1 && std::fabs(n.getY()) == 1)
+    s = Vector(-d.getX(), d.getY());
   s.normalize();
   s.scale(p_o->getSpeed());
   Vector beside = p_o->getPosition() + s;
   ObjectList there = getCollisions(p_o, beside);
   for (ObjectListIterator li(&there); !li.isDone(); li.next()) {
     if (li.currentObject()->getSolidness() == HARD) {
-      logger().writeLog(5, "WorldManager::moveObject(): Double collision. Object (avoid obstacles) cannot move.");
+      logger().writeLog(
+          5, "WorldManager::moveObject(): Double collision. Object (avoid obstacles) cannot move.");
       return false;
     }
   }
@@ -153,10 +174,13 @@ int WorldManager::moveObject(Object* p_o, Vector where) {
       p_o->eventHandler(&collision);
       p_other->eventHandler(&collision);
       // Handlers may have changed either object's solidness.
-      if (p_o->getSolidness() == HARD && p_other->getSolidness() == HARD) move = false;
-      if (p_o->getNoSoft() && p_other->getSolidness() == SOFT) move = false;
+      if (p_o->getSolidness() == HARD && p_other->getSolidness() == HARD)
+        move = false;
+      if (p_o->getNoSoft() && p_other->getSolidness() == SOFT)
+        move = false;
     }
-    if (!move) return -1;
+    if (!move)
+      return -1;
   }
 
   Box before = getWorldBox(p_o);
@@ -165,7 +189,8 @@ int WorldManager::moveObject(Object* p_o, Vector where) {
     EventOut out;
     p_o->eventHandler(&out);
   }
-  if (p_o == m_p_view_following) followWithView(p_o->getPosition());
+  if (p_o == m_p_view_following)
+    followWithView(p_o->getPosition());
   return 0;
 }
 
@@ -174,12 +199,14 @@ void WorldManager::update() {
   for (ObjectListIterator li(&movers); !li.isDone(); li.next()) {
     Object* p_o = li.currentObject();
     Vector next = p_o->predictPosition();
-    if (next != p_o->getPosition()) moveObject(p_o, next);
+    if (next != p_o->getPosition())
+      moveObject(p_o, next);
     p_o->followPath();
     p_o->applyAcceleration();
   }
   // A destructor may mark further objects: they join the end of the list and go in this pass.
-  for (ObjectListIterator li(&m_deletions); !li.isDone(); li.next()) delete li.currentObject();
+  for (ObjectListIterator li(&m_deletions); !li.isDone(); li.next())
+    delete li.currentObject();
   m_deletions.clear();
 }
 
@@ -188,13 +215,15 @@ void WorldManager::draw() {
     ObjectList visible = m_scene_graph.visibleObjects(altitude);
     for (ObjectListIterator li(&visible); !li.isDone(); li.next()) {
       Object* p_o = li.currentObject();
-      if (boxIntersectsBox(getWorldBox(p_o), m_view)) p_o->draw();
+      if (boxIntersectsBox(getWorldBox(p_o), m_view))
+        p_o->draw();
     }
   }
 }
 
 void WorldManager::setBoundary(Box boundary) {
-  if (boundary == m_boundary) return;
+  if (boundary == m_boundary)
+    return;
   m_boundary = boundary;
   m_scene_graph.shutDown();
   m_scene_graph.startUp();
@@ -204,9 +233,11 @@ void WorldManager::setViewPosition(Vector where) {
   float h = m_view.getHorizontal();
   float v = m_view.getVertical();
   float x = where.getX() - h * 0.5f;
-  if (x + h > m_boundary.getHorizontal()) x = m_boundary.getHorizontal() - h;
+  if (x + h > m_boundary.getHorizontal())
+    x = m_boundary.getHorizontal() - h;
   float y = where.getY() - v * 0.5f;
-  if (y + v > m_boundary.getVertical()) y = m_boundary.getVertical() - v;
+  if (y + v > m_boundary.getVertical())
+    y = m_boundary.getVertical() - v;
   m_view.setCorner(Vector(std::max(0.0f, x), std::max(0.0f, y)));
 }
 
@@ -266,19 +297,25 @@ Vector getNormal(const Object* p_o, const Object* p_other) {
     Vector normal;
   };
   const Neighbour neighbours[] = {
-      {x, y - vv, Vector(0, -1)},      {x, y + vv, Vector(0, 1)},      {x - h, y, Vector(-1, 0)},
-      {x + h, y, Vector(1, 0)},        {x - h, y - vv, Vector(-1, -1)}, {x + h, y - vv, Vector(1, -1)},
+      {x, y - vv, Vector(0, -1)},      {x, y + vv, Vector(0, 1)},
+      {x - h, y, Vector(-1, 0)},       {x + h, y, Vector(1, 0)},
+      {x - h, y - vv, Vector(-1, -1)}, {x + h, y - vv, Vector(1, -1)},
       {x - h, y + vv, Vector(-1, 1)},  {x + h, y + vv, Vector(1, 1)},
   };
   for (const Neighbour& n : neighbours) {
-    if (boxIntersectsBox(a, Box(Vector(n.x, n.y), h, vv))) return n.normal;
+    if (boxIntersectsBox(a, Box(Vector(n.x, n.y), h, vv)))
+      return n.normal;
   }
   logger().writeLog(1, "getNormal(): No collision detected. Returning (0,0).");
   return Vector();
 }
 
-Vector worldToView(Vector world_pos) { return world_pos - WorldManager::getInstance().getView().getCorner(); }
+Vector worldToView(Vector world_pos) {
+  return world_pos - WorldManager::getInstance().getView().getCorner();
+}
 
-Vector viewToWorld(Vector view_pos) { return view_pos + WorldManager::getInstance().getView().getCorner(); }
+Vector viewToWorld(Vector view_pos) {
+  return view_pos + WorldManager::getInstance().getView().getCorner();
+}
 
 }  // namespace qx

@@ -13,9 +13,10 @@ TEST(Color, NamedColoursInEveryForm) {
     const char* name;
   };
   const Case cases[] = {
-      {qx::BLACK, 0, 0, 0, "Black"},       {qx::RED, 255, 0, 0, "Red"},       {qx::GREEN, 0, 255, 0, "Green"},
-      {qx::YELLOW, 255, 255, 0, "Yellow"}, {qx::BLUE, 0, 0, 255, "Blue"},     {qx::MAGENTA, 255, 0, 255, "Magenta"},
-      {qx::CYAN, 0, 255, 255, "Cyan"},     {qx::WHITE, 255, 255, 255, "White"},
+      {qx::BLACK, 0, 0, 0, "Black"},   {qx::RED, 255, 0, 0, "Red"},
+      {qx::GREEN, 0, 255, 0, "Green"}, {qx::YELLOW, 255, 255, 0, "Yellow"},
+      {qx::BLUE, 0, 0, 255, "Blue"},   {qx::MAGENTA, 255, 0, 255, "Magenta"},
+      {qx::CYAN, 0, 255, 255, "Cyan"}, {qx::WHITE, 255, 255, 255, "White"},
   };
   for (const Case& c : cases) {
     unsigned char r = 1, g = 2, b = 3;

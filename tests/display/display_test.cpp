@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "engine/core/LogManager.h"
 #include "engine/core/Config.h"
+#include "engine/core/LogManager.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
@@ -25,8 +25,8 @@ sf::IntRect cellRect(int column, int row) {
   float h = qx::cellHeight();
   float x = column * w - w / 10;
   float y = row * h + h / 5;
-  return sf::IntRect(static_cast<int>(std::ceil(x)), static_cast<int>(std::ceil(y)), static_cast<int>(w) - 1,
-                     static_cast<int>(h) - 1);
+  return sf::IntRect(static_cast<int>(std::ceil(x)), static_cast<int>(std::ceil(y)),
+                     static_cast<int>(w) - 1, static_cast<int>(h) - 1);
 }
 
 // How many pixels of a rectangle have exactly this colour.
@@ -34,7 +34,8 @@ int countColour(const sf::Image& image, sf::IntRect area, sf::Color colour) {
   int n = 0;
   for (int y = area.top; y < area.top + area.height; y++) {
     for (int x = area.left; x < area.left + area.width; x++) {
-      if (x >= 0 && y >= 0 && x < static_cast<int>(image.getSize().x) && y < static_cast<int>(image.getSize().y)) {
+      if (x >= 0 && y >= 0 && x < static_cast<int>(image.getSize().x) &&
+          y < static_cast<int>(image.getSize().y)) {
         n += image.getPixel(x, y) == colour;
       }
     }
@@ -56,14 +57,17 @@ TEST(Display, BeforeStartUpNothingDraws) {
   EXPECT_EQ(display.drawText(Vector(1, 1), "hi", qx::JUSTIFY_LEFT, qx::RED), -1);
   EXPECT_EQ(display.presentFrame(), -1);
   EXPECT_EQ(display.getWindow(), nullptr);
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"DisplayManager not started!", "DisplayManager not started!",
-                                                       "DisplayManager not started!"}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"DisplayManager not started!", "DisplayManager not started!",
+                                      "DisplayManager not started!"}));
 }
 
 TEST(Display, HeadlessStartsWithoutAWindowAndDrawsNothing) {
   qxtest::LogCapture capture;
   qx::LogManager::getInstance().setLogLevel(1);
-  ASSERT_EQ(qxtest::startDisplay("headless:true,window_horizontal_chars:60,window_vertical_chars:20,"), 0);
+  ASSERT_EQ(
+      qxtest::startDisplay("headless:true,window_horizontal_chars:60,window_vertical_chars:20,"),
+      0);
   DisplayManager& display = DisplayManager::getInstance();
   EXPECT_TRUE(display.isStarted());
   EXPECT_EQ(display.getWindow(), nullptr);
@@ -90,9 +94,10 @@ TEST(Display, CellGeometryAndCharacterSize) {
 }
 
 TEST(Display, OtherWindowAndCellSizes) {
-  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:640,window_vertical_pixels:480,"
-                                 "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1.5,"),
-            0);
+  ASSERT_EQ(
+      qxtest::startDisplay("window_horizontal_pixels:640,window_vertical_pixels:480,"
+                           "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1.5,"),
+      0);
   EXPECT_FLOAT_EQ(qx::cellWidth(), 16.0f);
   EXPECT_FLOAT_EQ(qx::cellHeight(), 24.0f);
   EXPECT_EQ(DisplayManager::getInstance().getCharacterSize(), 24u);
@@ -119,16 +124,19 @@ TEST(Display, SecondStartUpAndMissingFont) {
   EXPECT_EQ(DisplayManager::getInstance().startUp(), -1);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(DisplayManager::getInstance().isStarted());
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "DisplayManager::startup(): Warning! DisplayManager already started.",
-                                 "DisplayManager::startUp(): Error! Unable to open font from file '/nonexistent/font.ttf'.",
-                             }));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "DisplayManager::startup(): Warning! DisplayManager already started.",
+                "DisplayManager::startUp(): Error! Unable to open font from file "
+                "'/nonexistent/font.ttf'.",
+            }));
 }
 
 TEST(Display, CharactersLandInTheirCellsInTheirColours) {
-  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:800,window_vertical_pixels:480,"
-                                 "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"),
-            0);
+  ASSERT_EQ(
+      qxtest::startDisplay("window_horizontal_pixels:800,window_vertical_pixels:480,"
+                           "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"),
+      0);
   DisplayManager& display = DisplayManager::getInstance();
   display.presentFrame();  // start from a cleared window
   EXPECT_EQ(display.drawCharacter(Vector(5, 3), '#', qx::RED), 0);
@@ -147,25 +155,28 @@ TEST(Display, CharactersLandInTheirCellsInTheirColours) {
 }
 
 TEST(Display, TextJustification) {
-  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:800,window_vertical_pixels:480,"
-                                 "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"),
-            0);
+  ASSERT_EQ(
+      qxtest::startDisplay("window_horizontal_pixels:800,window_vertical_pixels:480,"
+                           "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"),
+      0);
   DisplayManager& display = DisplayManager::getInstance();
   struct Case {
     qx::Justification justification;
     int first_column;
   };
-  for (Case c : {Case{qx::JUSTIFY_LEFT, 10}, Case{qx::JUSTIFY_CENTER, 8}, Case{qx::JUSTIFY_RIGHT, 6},
-                 Case{static_cast<qx::Justification>(7), 10}}) {
+  for (Case c : {Case{qx::JUSTIFY_LEFT, 10}, Case{qx::JUSTIFY_CENTER, 8},
+                 Case{qx::JUSTIFY_RIGHT, 6}, Case{static_cast<qx::Justification>(7), 10}}) {
     display.presentFrame();
     EXPECT_EQ(display.drawText(Vector(10, 5), "MMMM", c.justification, qx::GREEN), 0);
     sf::Image image = frame();
     std::vector<int> columns;
     for (int column = 0; column < 20; column++) {
-      if (countColour(image, cellRect(column, 5), sf::Color::Green) > 20) columns.push_back(column);
+      if (countColour(image, cellRect(column, 5), sf::Color::Green) > 20)
+        columns.push_back(column);
     }
     std::vector<int> want;
-    for (int i = 0; i < 4; i++) want.push_back(c.first_column + i);
+    for (int i = 0; i < 4; i++)
+      want.push_back(c.first_column + i);
     EXPECT_EQ(columns, want) << "justification " << c.justification;
   }
   display.presentFrame();
@@ -197,7 +208,9 @@ struct Scene {
   bool recolour;
 };
 
-void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
+void PrintTo(const Scene& scene, std::ostream* out) {
+  *out << scene.name;
+}
 
 class BatchedDrawing : public testing::TestWithParam<Scene> {};
 
@@ -206,7 +219,8 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
   ASSERT_EQ(qxtest::startDisplay(), 0);
   DisplayManager& display = DisplayManager::getInstance();
   sf::RenderWindow& window = *display.getWindow();
-  const qx::Color colours[] = {qx::RED, qx::GREEN, qx::YELLOW, qx::BLUE, qx::MAGENTA, qx::CYAN, qx::WHITE};
+  const qx::Color colours[] = {qx::RED,     qx::GREEN, qx::YELLOW, qx::BLUE,
+                               qx::MAGENTA, qx::CYAN,  qx::WHITE};
   std::mt19937 random(5);
   struct Cell {
     Vector where;
@@ -217,22 +231,25 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
   std::vector<Cell> scene;
   for (int y = 0; y < 24; y++) {
     for (int x = 0; x < 80; x++) {
-      scene.push_back({Vector(x, y), static_cast<char>(33 + random() % 94), colours[random() % 7], 0});
+      scene.push_back(
+          {Vector(x, y), static_cast<char>(33 + random() % 94), colours[random() % 7], 0});
     }
   }
   for (int i = 0; i < 300; i++) {  // overdraw, including positions between cells
-    scene.push_back({Vector((random() % 1580) / 20.0f, (random() % 470) / 20.0f), static_cast<char>(33 + random() % 94),
-                     colours[random() % 7], 0});
+    scene.push_back({Vector((random() % 1580) / 20.0f, (random() % 470) / 20.0f),
+                     static_cast<char>(33 + random() % 94), colours[random() % 7], 0});
   }
   if (scene_kind.turned) {
-    for (size_t i = 0; i < scene.size(); i += 7) scene[i].angle = 30;
+    for (size_t i = 0; i < scene.size(); i += 7)
+      scene[i].angle = 30;
   }
   const size_t halfway = scene.size() / 2;
 
   display.setBackgroundColor(qx::BLACK);
   display.presentFrame();
   for (size_t i = 0; i < scene.size(); i++) {
-    if (scene_kind.recolour && i == halfway) display.setBackgroundColor(qx::BLUE);
+    if (scene_kind.recolour && i == halfway)
+      display.setBackgroundColor(qx::BLUE);
     const Cell& c = scene[i];
     unsigned char r = 0, g = 0, b = 0;
     qx::colorToRGB(c.colour, r, g, b);
@@ -242,10 +259,10 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
 
   display.setBackgroundColor(qx::BLACK);
   display.presentFrame();
-  qxtest::ReferenceCharacters black(display.getFont(), display.getCharacterSize(), qx::cellWidth(), qx::cellHeight(),
-                                    sf::Color::Black);
-  qxtest::ReferenceCharacters blue(display.getFont(), display.getCharacterSize(), qx::cellWidth(), qx::cellHeight(),
-                                   sf::Color::Blue);
+  qxtest::ReferenceCharacters black(display.getFont(), display.getCharacterSize(), qx::cellWidth(),
+                                    qx::cellHeight(), sf::Color::Black);
+  qxtest::ReferenceCharacters blue(display.getFont(), display.getCharacterSize(), qx::cellWidth(),
+                                   qx::cellHeight(), sf::Color::Blue);
   for (size_t i = 0; i < scene.size(); i++) {
     const Cell& c = scene[i];
     unsigned char r = 0, g = 0, b = 0;
@@ -267,4 +284,6 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
 INSTANTIATE_TEST_SUITE_P(Scenes, BatchedDrawing,
                          testing::Values(Scene{"Plain", false, false}, Scene{"Turned", true, false},
                                          Scene{"Recoloured", false, true}),
-                         [](const testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Scene>& info) {
+                           return std::string(info.param.name);
+                         });

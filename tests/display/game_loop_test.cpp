@@ -24,11 +24,15 @@ class Marker : public qx::Object {
     registerInterest(qx::STEP_EVENT);
   }
   int eventHandler(const qx::Event* p_e) override {
-    if (p_e->getType() != qx::STEP_EVENT) return 0;
-    if (static_cast<const qx::EventStep*>(p_e)->getStepCount() == 2) qx::GameManager::getInstance().setGameOver();
+    if (p_e->getType() != qx::STEP_EVENT)
+      return 0;
+    if (static_cast<const qx::EventStep*>(p_e)->getStepCount() == 2)
+      qx::GameManager::getInstance().setGameOver();
     return 1;
   }
-  int draw() override { return qx::DisplayManager::getInstance().drawCharacter(getPosition(), 'Q', qx::YELLOW); }
+  int draw() override {
+    return qx::DisplayManager::getInstance().drawCharacter(getPosition(), 'Q', qx::YELLOW);
+  }
 };
 
 }  // namespace
@@ -36,9 +40,10 @@ class Marker : public qx::Object {
 TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
   qxtest::TempDir dir;
   setenv("QUORVEX_CONFIG",
-         dir.write("qx-config.txt", std::string("font_file:") + QX_FONT_FILE +
-                                        ",\nwindow_horizontal_pixels:640,\nwindow_vertical_pixels:480,\n"
-                                        "window_horizontal_chars:40,\nwindow_vertical_chars:20,\nframe_time:10,\n")
+         dir.write("qx-config.txt",
+                   std::string("font_file:") + QX_FONT_FILE +
+                       ",\nwindow_horizontal_pixels:640,\nwindow_vertical_pixels:480,\n"
+                       "window_horizontal_chars:40,\nwindow_vertical_chars:20,\nframe_time:10,\n")
              .c_str(),
          1);
   qxtest::LogCapture capture(false);
@@ -56,7 +61,8 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
   sf::Image picture = qxtest::captureWindow(*display.getWindow());  // the last frame, not yet shown
   int yellow = 0;
   for (unsigned y = 48; y < 96; y++) {
-    for (unsigned x = 48; x < 96; x++) yellow += picture.getPixel(x, y) == sf::Color::Yellow;
+    for (unsigned x = 48; x < 96; x++)
+      yellow += picture.getPixel(x, y) == sf::Color::Yellow;
   }
   EXPECT_GT(yellow, 10);
 
@@ -66,8 +72,10 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
   std::vector<std::string> lines = capture.lines();
   std::vector<std::string> stops;
   for (const std::string& line : lines) {
-    if (line.find(" manager stopped") != std::string::npos) stops.push_back(line);
+    if (line.find(" manager stopped") != std::string::npos)
+      stops.push_back(line);
   }
-  EXPECT_EQ(stops, (std::vector<std::string>{"World manager stopped", "Input manager stopped", "Display manager stopped"}));
+  EXPECT_EQ(stops, (std::vector<std::string>{"World manager stopped", "Input manager stopped",
+                                             "Display manager stopped"}));
   unsetenv("QUORVEX_CONFIG");
 }

@@ -54,16 +54,7 @@ class Program {
   // Sends a termination request and returns the exit status, or -1 if it did not end in time.
   int stop(int seconds = 20) {
     kill(m_pid, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_reaped = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
+    return waitForExit(seconds);
   }
 
   // Waits for the exit status after the program ended by itself; -1 if it did not in time.
@@ -143,7 +134,8 @@ TEST(Program, ClosingTheWindowEndsTheGame) {
   Program program(run.path());
   ASSERT_TRUE(program.waitForLine("Welcome to Halvorn. A game by Quenn and Tarv"));
   // The window carries the configured title; window tests take turns, so it is the only one.
-  std::string find = "timeout 10 xdotool search --sync --onlyvisible --name '^Quorvex$' 2>/dev/null";
+  std::string find =
+      "timeout 10 xdotool search --sync --onlyvisible --name '^Quorvex$' 2>/dev/null";
   FILE* p_out = popen(find.c_str(), "r");
   ASSERT_NE(p_out, nullptr);
   unsigned long window_id = 0;

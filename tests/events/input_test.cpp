@@ -10,8 +10,8 @@
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventMouse.h"
 #include "engine/events/InputManager.h"
+#include "tests/support/InputListener.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/Probe.h"
 #include "tests/support/display.h"
 
 using qx::InputManager;
@@ -44,68 +44,56 @@ sf::Event mouseMove(int x, int y) {
   return e;
 }
 
-// Records keyboard and mouse events with their details.
-class Listener : public qxtest::Probe {
- public:
-  Listener() {
-    registerInterest(qx::KEYBOARD_EVENT);
-    registerInterest(qx::MOUSE_EVENT);
-  }
-  int eventHandler(const qx::Event* p_e) override {
-    if (p_e->getType() == qx::KEYBOARD_EVENT) {
-      auto p_k = static_cast<const qx::EventKeyboard*>(p_e);
-      keys.push_back({p_k->getKey(), p_k->getKeyboardAction()});
-    } else if (p_e->getType() == qx::MOUSE_EVENT) {
-      auto p_m = static_cast<const qx::EventMouse*>(p_e);
-      mice.push_back({p_m->getMouseAction(), p_m->getMouseButton(), p_m->getMousePosition()});
-    }
-    return 1;
-  }
-  struct Key {
-    int key;
-    int action;
-    bool operator==(const Key&) const = default;
-  };
-  struct MouseSeen {
-    int action;
-    int button;
-    Vector where;
-  };
-  std::vector<Key> keys;
-  std::vector<MouseSeen> mice;
-};
-
 }  // namespace
 
 TEST(Input, KeyTable) {
   ASSERT_EQ(qxtest::startDisplay("headless:true,"), 0);
-  Listener listener;
+  qxtest::InputListener listener;
   const std::pair<sf::Keyboard::Key, int> cases[] = {
-      {sf::Keyboard::A, qx::Keyboard::A},          {sf::Keyboard::Z, qx::Keyboard::Z},
-      {sf::Keyboard::Num1, qx::Keyboard::NUM1},    {sf::Keyboard::Num9, qx::Keyboard::NUM9},
-      {sf::Keyboard::Num0, qx::Keyboard::NUM0},    {sf::Keyboard::Escape, qx::Keyboard::ESCAPE},
-      {sf::Keyboard::LControl, qx::Keyboard::LEFTCONTROL}, {sf::Keyboard::RShift, qx::Keyboard::RIGHTSHIFT},
-      {sf::Keyboard::LBracket, qx::Keyboard::LEFTBRACKET}, {sf::Keyboard::RBracket, qx::Keyboard::RIGHTBRACKET},
-      {sf::Keyboard::Semicolon, qx::Keyboard::SEMICOLON},  {sf::Keyboard::Comma, qx::Keyboard::COMMA},
-      {sf::Keyboard::Period, qx::Keyboard::PERIOD},        {sf::Keyboard::Quote, qx::Keyboard::QUOTE},
-      {sf::Keyboard::Slash, qx::Keyboard::SLASH},          {sf::Keyboard::Backslash, qx::Keyboard::BACKSLASH},
-      {sf::Keyboard::Tilde, qx::Keyboard::TILDE},          {sf::Keyboard::Equal, qx::Keyboard::EQUAL},
-      {sf::Keyboard::Space, qx::Keyboard::SPACE},          {sf::Keyboard::Enter, qx::Keyboard::RETURN},
-      {sf::Keyboard::Backspace, qx::Keyboard::BACKSPACE},  {sf::Keyboard::Tab, qx::Keyboard::TAB},
-      {sf::Keyboard::Add, qx::Keyboard::PLUS},             {sf::Keyboard::Subtract, qx::Keyboard::MINUS},
-      {sf::Keyboard::Multiply, qx::Keyboard::MULTIPLY},    {sf::Keyboard::Pause, qx::Keyboard::PAUSE},
-      {sf::Keyboard::Left, qx::Keyboard::LEFTARROW},       {sf::Keyboard::Down, qx::Keyboard::DOWNARROW},
-      {sf::Keyboard::F1, qx::Keyboard::F1},                {sf::Keyboard::F12, qx::Keyboard::F12},
-      {sf::Keyboard::Hyphen, qx::Keyboard::UNDEFINED_KEY}, {sf::Keyboard::Numpad5, qx::Keyboard::UNDEFINED_KEY},
-      {sf::Keyboard::F13, qx::Keyboard::UNDEFINED_KEY},    {sf::Keyboard::Delete, qx::Keyboard::UNDEFINED_KEY},
+      {sf::Keyboard::A, qx::Keyboard::A},
+      {sf::Keyboard::Z, qx::Keyboard::Z},
+      {sf::Keyboard::Num1, qx::Keyboard::NUM1},
+      {sf::Keyboard::Num9, qx::Keyboard::NUM9},
+      {sf::Keyboard::Num0, qx::Keyboard::NUM0},
+      {sf::Keyboard::Escape, qx::Keyboard::ESCAPE},
+      {sf::Keyboard::LControl, qx::Keyboard::LEFTCONTROL},
+      {sf::Keyboard::RShift, qx::Keyboard::RIGHTSHIFT},
+      {sf::Keyboard::LBracket, qx::Keyboard::LEFTBRACKET},
+      {sf::Keyboard::RBracket, qx::Keyboard::RIGHTBRACKET},
+      {sf::Keyboard::Semicolon, qx::Keyboard::SEMICOLON},
+      {sf::Keyboard::Comma, qx::Keyboard::COMMA},
+      {sf::Keyboard::Period, qx::Keyboard::PERIOD},
+      {sf::Keyboard::Quote, qx::Keyboard::QUOTE},
+      {sf::Keyboard::Slash, qx::Keyboard::SLASH},
+      {sf::Keyboard::Backslash, qx::Keyboard::BACKSLASH},
+      {sf::Keyboard::Tilde, qx::Keyboard::TILDE},
+      {sf::Keyboard::Equal, qx::Keyboard::EQUAL},
+      {sf::Keyboard::Space, qx::Keyboard::SPACE},
+      {sf::Keyboard::Enter, qx::Keyboard::RETURN},
+      {sf::Keyboard::Backspace, qx::Keyboard::BACKSPACE},
+      {sf::Keyboard::Tab, qx::Keyboard::TAB},
+      {sf::Keyboard::Add, qx::Keyboard::PLUS},
+      {sf::Keyboard::Subtract, qx::Keyboard::MINUS},
+      {sf::Keyboard::Multiply, qx::Keyboard::MULTIPLY},
+      {sf::Keyboard::Pause, qx::Keyboard::PAUSE},
+      {sf::Keyboard::Left, qx::Keyboard::LEFTARROW},
+      {sf::Keyboard::Down, qx::Keyboard::DOWNARROW},
+      {sf::Keyboard::F1, qx::Keyboard::F1},
+      {sf::Keyboard::F12, qx::Keyboard::F12},
+      {sf::Keyboard::Hyphen, qx::Keyboard::UNDEFINED_KEY},
+      {sf::Keyboard::Numpad5, qx::Keyboard::UNDEFINED_KEY},
+      {sf::Keyboard::F13, qx::Keyboard::UNDEFINED_KEY},
+      {sf::Keyboard::Delete, qx::Keyboard::UNDEFINED_KEY},
       {sf::Keyboard::Unknown, qx::Keyboard::UNDEFINED_KEY},
   };
   for (const auto& [sfml, engine] : cases) {
-    listener.keys.clear();
+    listener.seen.clear();
     InputManager::getInstance().handleEvent(keyEvent(sf::Event::KeyPressed, sfml));
     InputManager::getInstance().handleEvent(keyEvent(sf::Event::KeyReleased, sfml));
-    EXPECT_EQ(listener.keys, (std::vector<Listener::Key>{{engine, qx::KEY_PRESSED}, {engine, qx::KEY_RELEASED}}))
-        << qx::keyDescription(sfml);
+    ASSERT_EQ(listener.seen.size(), 2u) << qx::keyDescription(sfml);
+    EXPECT_EQ(listener.count(true, engine, qx::KEY_PRESSED), 1) << qx::keyDescription(sfml);
+    EXPECT_EQ(listener.seen[1].code, engine);
+    EXPECT_EQ(listener.seen[1].action, qx::KEY_RELEASED);
   }
 }
 
@@ -114,20 +102,23 @@ TEST(Input, UnhandledKeysAreNamedInTheLog) {
   qxtest::LogCapture capture;
   qx::LogManager::getInstance().setLogLevel(15);
   InputManager& input = InputManager::getInstance();
-  EXPECT_EQ(input.toEventKeyboard(keyEvent(sf::Event::KeyPressed, sf::Keyboard::Hyphen)).getKey(), -1);
-  EXPECT_EQ(input.toEventKeyboard(keyEvent(sf::Event::KeyReleased, sf::Keyboard::F13)).getKey(), -1);
+  EXPECT_EQ(input.toEventKeyboard(keyEvent(sf::Event::KeyPressed, sf::Keyboard::Hyphen)).getKey(),
+            -1);
+  EXPECT_EQ(input.toEventKeyboard(keyEvent(sf::Event::KeyReleased, sf::Keyboard::F13)).getKey(),
+            -1);
   qx::EventKeyboard q = input.toEventKeyboard(keyEvent(sf::Event::KeyPressed, sf::Keyboard::Q));
   EXPECT_EQ(q.getKey(), qx::Keyboard::Q);
   EXPECT_EQ(q.getKeyboardAction(), qx::UNDEFINED_KEYBOARD_ACTION);
   EXPECT_EQ(input.toEventKeyboard(mouseMove(1, 1)).getKey(), -1);
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "InputManager::toEventKeyboard(): Warning key 'Hyphen' not handled.",
-                                 "InputManager::toEventKeyboard(): Keyboard event '' (Hyphen)",
-                                 "InputManager::toEventKeyboard(): Warning key 'F13' not handled.",
-                                 "InputManager::toEventKeyboard(): Keyboard event '' (F13)",
-                                 "InputManager::toEventKeyboard(): Keyboard event 'Q' (Q)",
-                                 "toEventKeyboard(): Error! Called with non-keyboard event.",
-                             }));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "InputManager::toEventKeyboard(): Warning key 'Hyphen' not handled.",
+                "InputManager::toEventKeyboard(): Keyboard event '' (Hyphen)",
+                "InputManager::toEventKeyboard(): Warning key 'F13' not handled.",
+                "InputManager::toEventKeyboard(): Keyboard event '' (F13)",
+                "InputManager::toEventKeyboard(): Keyboard event 'Q' (Q)",
+                "toEventKeyboard(): Error! Called with non-keyboard event.",
+            }));
   EXPECT_EQ(qx::keyDescription(sf::Keyboard::Num5), "Num5");
   EXPECT_EQ(qx::keyDescription(sf::Keyboard::Numpad5), "Numpad5");
   EXPECT_EQ(qx::keyDescription(-1), "Unknown");
@@ -135,7 +126,7 @@ TEST(Input, UnhandledKeysAreNamedInTheLog) {
 
 TEST(Input, MouseEventsInCellsEvenOutsideTheWindow) {
   ASSERT_EQ(qxtest::startDisplay("headless:true,"), 0);  // 1024 x 768 pixels, 80 x 24 cells
-  Listener listener;
+  qxtest::InputListener listener;
   InputManager& input = InputManager::getInstance();
   input.handleEvent(mouseMove(128, 64));
   input.handleEvent(mouseButton(sf::Mouse::Left, 64, 16));
@@ -150,22 +141,25 @@ TEST(Input, MouseEventsInCellsEvenOutsideTheWindow) {
   text.text.unicode = 'a';
   input.handleEvent(text);
 
-  ASSERT_EQ(listener.mice.size(), 5u);
+  ASSERT_EQ(listener.seen.size(), 5u);
   struct Want {
     int action, button;
     Vector where;
   };
   const Want want[] = {
-      {qx::MOVED, qx::Mouse::UNDEFINED_MOUSE_BUTTON, Vector(10, 2)}, {qx::CLICKED, qx::Mouse::LEFT, Vector(5, 0.5f)},
-      {qx::CLICKED, qx::Mouse::RIGHT, Vector(-5, 25)},                {qx::CLICKED, qx::Mouse::MIDDLE, Vector(0, 0)},
+      {qx::MOVED, qx::Mouse::UNDEFINED_MOUSE_BUTTON, Vector(10, 2)},
+      {qx::CLICKED, qx::Mouse::LEFT, Vector(5, 0.5f)},
+      {qx::CLICKED, qx::Mouse::RIGHT, Vector(-5, 25)},
+      {qx::CLICKED, qx::Mouse::MIDDLE, Vector(0, 0)},
       {qx::CLICKED, qx::Mouse::UNDEFINED_MOUSE_BUTTON, Vector(0, 0)},
   };
   for (size_t i = 0; i < 5; i++) {
-    EXPECT_EQ(listener.mice[i].action, want[i].action) << i;
-    EXPECT_EQ(listener.mice[i].button, want[i].button) << i;
-    EXPECT_TRUE(listener.mice[i].where == want[i].where) << i << " " << listener.mice[i].where.toString();
+    EXPECT_FALSE(listener.seen[i].keyboard) << i;
+    EXPECT_EQ(listener.seen[i].action, want[i].action) << i;
+    EXPECT_EQ(listener.seen[i].code, want[i].button) << i;
+    EXPECT_TRUE(listener.seen[i].where == want[i].where)
+        << i << " " << listener.seen[i].where.toString();
   }
-  EXPECT_TRUE(listener.keys.empty());
 }
 
 TEST(Input, ClosingTheWindowSetsGameOver) {
@@ -176,7 +170,8 @@ TEST(Input, ClosingTheWindowSetsGameOver) {
   closed.type = sf::Event::Closed;
   EXPECT_FALSE(InputManager::getInstance().handleEvent(closed));
   EXPECT_TRUE(qx::GameManager::getInstance().getGameOver());
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"InputManager::getInput(): Window closed. Setting game over."});
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{
+                                 "InputManager::getInput(): Window closed. Setting game over."});
 }
 
 TEST(Input, StartUpNeedsTheDisplayUnlessHeadless) {
@@ -188,16 +183,17 @@ TEST(Input, StartUpNeedsTheDisplayUnlessHeadless) {
   EXPECT_EQ(input.startUp(), 0);
   EXPECT_EQ(input.startUp(), -1);
   input.getInput();  // headless: nothing to read, nothing written
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "InputManager::startUp(): Error! DisplayManager must be started first.",
-                                 "InputManager::startUp(): no input in headless mode.",
-                                 "InputManager::startup(): Warning! InputManager already started.",
-                             }));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "InputManager::startUp(): Error! DisplayManager must be started first.",
+                "InputManager::startUp(): no input in headless mode.",
+                "InputManager::startup(): Warning! InputManager already started.",
+            }));
 }
 
 TEST(Input, KeyboardAndMouseInterestsGoToTheInputManager) {
   ASSERT_EQ(qxtest::startDisplay("headless:true,"), 0);
-  Listener listener;
+  qxtest::InputListener listener;
   qx::EventKeyboard key;
   EXPECT_EQ(InputManager::getInstance().onEvent(&key), 1);
   qx::EventMouse mouse;

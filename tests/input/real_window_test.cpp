@@ -14,7 +14,7 @@
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventMouse.h"
 #include "engine/events/InputManager.h"
-#include "tests/support/Probe.h"
+#include "tests/support/InputListener.h"
 #include "tests/support/display.h"
 #include "tests/support/x11.h"
 
@@ -22,34 +22,8 @@ using qx::Vector;
 
 namespace {
 
-struct Seen {
-  std::string type;
-  int code;    // key, or mouse button
-  int action;
-  Vector where;
-};
-
-class Listener : public qxtest::Probe {
- public:
-  Listener() {
-    registerInterest(qx::KEYBOARD_EVENT);
-    registerInterest(qx::MOUSE_EVENT);
-  }
-  int eventHandler(const qx::Event* p_e) override {
-    if (auto p_k = dynamic_cast<const qx::EventKeyboard*>(p_e)) {
-      seen.push_back({"key", p_k->getKey(), p_k->getKeyboardAction(), Vector()});
-    } else if (auto p_m = dynamic_cast<const qx::EventMouse*>(p_e)) {
-      seen.push_back({"mouse", p_m->getMouseButton(), p_m->getMouseAction(), p_m->getMousePosition()});
-    }
-    return 1;
-  }
-  int count(const std::string& type, int code, int action) const {
-    int n = 0;
-    for (const Seen& s : seen) n += s.type == type && s.code == code && s.action == action;
-    return n;
-  }
-  std::vector<Seen> seen;
-};
+using Listener = qxtest::InputListener;
+using Seen = qxtest::InputListener::Seen;
 
 class RealWindow : public testing::Test {
  protected:
@@ -73,7 +47,8 @@ class RealWindow : public testing::Test {
   static bool framesUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 100; i++) {
       qx::InputManager::getInstance().getInput();
-      if (done()) return true;
+      if (done())
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -94,27 +69,31 @@ TEST_F(RealWindow, KeysPressedHeldAndReleased) {
   Listener listener;
   xdotool("mousemove --window " + std::to_string(window_id) + " 100 100");
   xdotool("keydown a");
-  ASSERT_TRUE(framesUntil([&] { return listener.count("key", qx::Keyboard::A, qx::KEY_DOWN) >= 3; }));
+  ASSERT_TRUE(
+      framesUntil([&] { return listener.count(true, qx::Keyboard::A, qx::KEY_DOWN) >= 3; }));
   xdotool("keyup a");
-  ASSERT_TRUE(framesUntil([&] { return listener.count("key", qx::Keyboard::A, qx::KEY_RELEASED) == 1; }));
+  ASSERT_TRUE(
+      framesUntil([&] { return listener.count(true, qx::Keyboard::A, qx::KEY_RELEASED) == 1; }));
   frames(3);
-  EXPECT_EQ(listener.count("key", qx::Keyboard::A, qx::KEY_PRESSED), 1);  // no key repeat
-  EXPECT_EQ(listener.count("key", qx::Keyboard::A, qx::KEY_RELEASED), 1);
+  EXPECT_EQ(listener.count(true, qx::Keyboard::A, qx::KEY_PRESSED), 1);  // no key repeat
+  EXPECT_EQ(listener.count(true, qx::Keyboard::A, qx::KEY_RELEASED), 1);
   EXPECT_EQ(listener.seen.back().action, qx::KEY_RELEASED);
 
   listener.seen.clear();
   xdotool("key minus KP_Subtract F12");
-  ASSERT_TRUE(framesUntil([&] { return listener.count("key", qx::Keyboard::F12, qx::KEY_RELEASED) == 1; }));
-  EXPECT_EQ(listener.count("key", qx::Keyboard::UNDEFINED_KEY, qx::KEY_PRESSED), 1);  // the main minus
-  EXPECT_EQ(listener.count("key", qx::Keyboard::MINUS, qx::KEY_PRESSED), 1);          // the keypad's
-  EXPECT_EQ(listener.count("key", qx::Keyboard::F12, qx::KEY_PRESSED), 1);
+  ASSERT_TRUE(
+      framesUntil([&] { return listener.count(true, qx::Keyboard::F12, qx::KEY_RELEASED) == 1; }));
+  EXPECT_EQ(listener.count(true, qx::Keyboard::UNDEFINED_KEY, qx::KEY_PRESSED),
+            1);                                                              // the main minus
+  EXPECT_EQ(listener.count(true, qx::Keyboard::MINUS, qx::KEY_PRESSED), 1);  // the keypad's
+  EXPECT_EQ(listener.count(true, qx::Keyboard::F12, qx::KEY_PRESSED), 1);
 
   listener.seen.clear();
   xdotool("keydown F12");
   frames(5);
   xdotool("keyup F12");
   frames(3);
-  EXPECT_EQ(listener.count("key", qx::Keyboard::F12, qx::KEY_DOWN), 0);  // not in the held-key list
+  EXPECT_EQ(listener.count(true, qx::Keyboard::F12, qx::KEY_DOWN), 0);  // not in the held-key list
 }
 
 TEST_F(RealWindow, MouseMovesClicksAndHeldButtons) {
@@ -126,10 +105,11 @@ TEST_F(RealWindow, MouseMovesClicksAndHeldButtons) {
   })) << (listener.seen.empty() ? std::string("nothing") : listener.seen.back().where.toString());
   listener.seen.clear();
   xdotool("mousedown 1");
-  ASSERT_TRUE(framesUntil([&] { return listener.count("mouse", qx::Mouse::LEFT, qx::PRESSED) >= 2; }));
+  ASSERT_TRUE(
+      framesUntil([&] { return listener.count(false, qx::Mouse::LEFT, qx::PRESSED) >= 2; }));
   xdotool("mouseup 1");
   frames(3);
-  EXPECT_EQ(listener.count("mouse", qx::Mouse::LEFT, qx::CLICKED), 1);
+  EXPECT_EQ(listener.count(false, qx::Mouse::LEFT, qx::CLICKED), 1);
   ASSERT_FALSE(listener.seen.empty());
   EXPECT_EQ(listener.seen.front().action, qx::CLICKED);
   EXPECT_TRUE(listener.seen.front().where == Vector(10.5f, 5.5f));
@@ -139,13 +119,15 @@ TEST_F(RealWindow, MouseMovesClicksAndHeldButtons) {
 
   listener.seen.clear();
   xdotool("click 3");
-  ASSERT_TRUE(framesUntil([&] { return listener.count("mouse", qx::Mouse::RIGHT, qx::CLICKED) == 1; }));
+  ASSERT_TRUE(
+      framesUntil([&] { return listener.count(false, qx::Mouse::RIGHT, qx::CLICKED) == 1; }));
 
   // outside the window: still delivered, in cells beyond the grid
   listener.seen.clear();
   xdotool("mousemove --window " + std::to_string(window_id) + " -- -32 528");
   xdotool("mousedown 1");
-  ASSERT_TRUE(framesUntil([&] { return listener.count("mouse", qx::Mouse::LEFT, qx::PRESSED) >= 1; }));
+  ASSERT_TRUE(
+      framesUntil([&] { return listener.count(false, qx::Mouse::LEFT, qx::PRESSED) >= 1; }));
   xdotool("mouseup 1");
   for (const Seen& s : listener.seen) {
     if (s.action == qx::PRESSED) {
@@ -158,15 +140,16 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheGameAndSkipsHeldKeys) {
   Listener listener;
   xdotool("mousemove --window " + std::to_string(window_id) + " 50 50");
   xdotool("keydown b");
-  ASSERT_TRUE(framesUntil([&] { return listener.count("key", qx::Keyboard::B, qx::KEY_DOWN) >= 1; }));
+  ASSERT_TRUE(
+      framesUntil([&] { return listener.count(true, qx::Keyboard::B, qx::KEY_DOWN) >= 1; }));
 
   ASSERT_TRUE(qxtest::requestWindowClose(window_id));
 
   qx::GameManager& game = qx::GameManager::getInstance();
   ASSERT_TRUE(framesUntil([&] { return game.getGameOver(); }));
-  int held_before = listener.count("key", qx::Keyboard::B, qx::KEY_DOWN);
+  int held_before = listener.count(true, qx::Keyboard::B, qx::KEY_DOWN);
   xdotool("keyup b");
   // The frame that saw the close delivered no held key after it.
   EXPECT_EQ(listener.seen.back().action, qx::KEY_DOWN);
-  EXPECT_EQ(held_before, listener.count("key", qx::Keyboard::B, qx::KEY_DOWN));
+  EXPECT_EQ(held_before, listener.count(true, qx::Keyboard::B, qx::KEY_DOWN));
 }

@@ -22,7 +22,7 @@ class Probe : public qx::Object {
   int draw() override;
 
   std::string name;
-  std::vector<std::string> received;           // event types, in order
+  std::vector<std::string> received;            // event types, in order
   std::function<void(const qx::Event*)> react;  // runs inside eventHandler
   std::function<void()> on_delete;              // runs inside the destructor
 };

@@ -5,8 +5,8 @@
 
 namespace qxtest {
 
-ReferenceCharacters::ReferenceCharacters(const sf::Font& font, unsigned int character_size, float cell_width,
-                                         float cell_height, sf::Color background)
+ReferenceCharacters::ReferenceCharacters(const sf::Font& font, unsigned int character_size,
+                                         float cell_width, float cell_height, sf::Color background)
     : m_rectangle(sf::Vector2f(cell_width, cell_height)),
       m_text("", font, character_size),
       m_cell_width(cell_width),
@@ -15,7 +15,8 @@ ReferenceCharacters::ReferenceCharacters(const sf::Font& font, unsigned int char
   m_text.setStyle(sf::Text::Bold);
 }
 
-void ReferenceCharacters::draw(sf::RenderTarget& target, sf::Vector2f pixel, char ch, sf::Color color, float angle) {
+void ReferenceCharacters::draw(sf::RenderTarget& target, sf::Vector2f pixel, char ch,
+                               sf::Color color, float angle) {
   m_rectangle.setPosition(pixel.x - m_cell_width / 10, pixel.y + m_cell_height / 5);
   m_rectangle.setRotation(angle);
   target.draw(m_rectangle);
@@ -34,10 +35,12 @@ sf::Image captureWindow(const sf::RenderWindow& window) {
 }
 
 long countDifferentPixels(const sf::Image& a, const sf::Image& b) {
-  if (a.getSize() != b.getSize()) return -1;
+  if (a.getSize() != b.getSize())
+    return -1;
   long differ = 0;
   for (unsigned y = 0; y < a.getSize().y; y++) {
-    for (unsigned x = 0; x < a.getSize().x; x++) differ += a.getPixel(x, y) != b.getPixel(x, y);
+    for (unsigned x = 0; x < a.getSize().x; x++)
+      differ += a.getPixel(x, y) != b.getPixel(x, y);
   }
   return differ;
 }
@@ -48,7 +51,8 @@ int largestChannelDifference(const sf::Image& a, const sf::Image& b) {
     for (unsigned x = 0; x < std::min(a.getSize().x, b.getSize().x); x++) {
       sf::Color p = a.getPixel(x, y);
       sf::Color q = b.getPixel(x, y);
-      largest = std::max({largest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+      largest = std::max({largest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
+                          std::abs(p.a - q.a)});
     }
   }
   return largest;

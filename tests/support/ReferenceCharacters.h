@@ -9,10 +9,11 @@ namespace qxtest {
 
 class ReferenceCharacters {
  public:
-  ReferenceCharacters(const sf::Font& font, unsigned int character_size, float cell_width, float cell_height,
-                      sf::Color background);
+  ReferenceCharacters(const sf::Font& font, unsigned int character_size, float cell_width,
+                      float cell_height, sf::Color background);
   // Draws one character whose text position is `pixel`, over its background rectangle.
-  void draw(sf::RenderTarget& target, sf::Vector2f pixel, char ch, sf::Color color, float angle = 0);
+  void draw(sf::RenderTarget& target, sf::Vector2f pixel, char ch, sf::Color color,
+            float angle = 0);
 
  private:
   sf::RectangleShape m_rectangle;

@@ -6,7 +6,8 @@ namespace qxtest {
 
 bool requestWindowClose(unsigned long window_id) {
   Display* p_x = XOpenDisplay(nullptr);
-  if (!p_x) return false;
+  if (!p_x)
+    return false;
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = window_id;

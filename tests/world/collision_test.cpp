@@ -42,31 +42,31 @@ TEST_P(Solidness, DecidesEventsAndWhetherTheMoveHappens) {
   journal().clear();
   int result = WorldManager::getInstance().moveObject(&mover, Vector(10.5f, 10));
   std::vector<std::string> want;
-  if (c.events) want = {"mover:qx-collision", "other:qx-collision"};
+  if (c.events)
+    want = {"mover:qx-collision", "other:qx-collision"};
   EXPECT_EQ(journal(), want);
   EXPECT_EQ(result, c.moves ? 0 : -1);
   EXPECT_TRUE(mover.getPosition() == (c.moves ? Vector(10.5f, 10) : Vector(10, 10)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Solidness,
-    testing::Values(SolidnessCase{qx::HARD, false, qx::HARD, true, false},
-                    SolidnessCase{qx::HARD, false, qx::SOFT, true, true},
-                    SolidnessCase{qx::HARD, true, qx::SOFT, true, false},
-                    SolidnessCase{qx::HARD, true, qx::HARD, true, false},
-                    SolidnessCase{qx::SOFT, false, qx::HARD, true, true},
-                    SolidnessCase{qx::SOFT, false, qx::SOFT, true, true},
-                    SolidnessCase{qx::SOFT, true, qx::SOFT, true, false},
-                    SolidnessCase{qx::SPECTRAL, false, qx::HARD, false, true},
-                    SolidnessCase{qx::SPECTRAL, true, qx::SOFT, false, true},
-                    SolidnessCase{qx::HARD, false, qx::SPECTRAL, false, true},
-                    SolidnessCase{qx::SOFT, true, qx::SPECTRAL, false, true}));
+INSTANTIATE_TEST_SUITE_P(Table, Solidness,
+                         testing::Values(SolidnessCase{qx::HARD, false, qx::HARD, true, false},
+                                         SolidnessCase{qx::HARD, false, qx::SOFT, true, true},
+                                         SolidnessCase{qx::HARD, true, qx::SOFT, true, false},
+                                         SolidnessCase{qx::HARD, true, qx::HARD, true, false},
+                                         SolidnessCase{qx::SOFT, false, qx::HARD, true, true},
+                                         SolidnessCase{qx::SOFT, false, qx::SOFT, true, true},
+                                         SolidnessCase{qx::SOFT, true, qx::SOFT, true, false},
+                                         SolidnessCase{qx::SPECTRAL, false, qx::HARD, false, true},
+                                         SolidnessCase{qx::SPECTRAL, true, qx::SOFT, false, true},
+                                         SolidnessCase{qx::HARD, false, qx::SPECTRAL, false, true},
+                                         SolidnessCase{qx::SOFT, true, qx::SPECTRAL, false, true}));
 
 TEST(Collision, EveryContactGetsItsPairOfEventsInCellOrder) {
   qxtest::startWorld();
   Probe mover("mover", Vector(19, 7), qx::HARD);
-  Probe soft("soft", Vector(20.5f, 7.5f), qx::SOFT);   // cell (1,0)
-  Probe hard("hard", Vector(19, 8.5f), qx::HARD);      // cell (0,1)
+  Probe soft("soft", Vector(20.5f, 7.5f), qx::SOFT);    // cell (1,0)
+  Probe hard("hard", Vector(19, 8.5f), qx::HARD);       // cell (0,1)
   Probe first("first", Vector(19.5f, 7.0f), qx::SOFT);  // cell (0,0), made last
   journal().clear();
   std::vector<std::string> events;
@@ -76,8 +76,9 @@ TEST(Collision, EveryContactGetsItsPairOfEventsInCellOrder) {
     EXPECT_TRUE(p_c->getPosition() == Vector(19.8f, 7.8f));
   };
   EXPECT_EQ(WorldManager::getInstance().moveObject(&mover, Vector(19.8f, 7.8f)), -1);
-  EXPECT_EQ(journal(), (std::vector<std::string>{"mover:qx-collision", "first:qx-collision", "mover:qx-collision",
-                                                 "soft:qx-collision", "mover:qx-collision", "hard:qx-collision"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"mover:qx-collision", "first:qx-collision",
+                                                 "mover:qx-collision", "soft:qx-collision",
+                                                 "mover:qx-collision", "hard:qx-collision"}));
 }
 
 TEST(Collision, HandlersChangingSolidnessAreHonoured) {
@@ -113,10 +114,10 @@ TEST(Collision, NormalsOfSidesAndCorners) {
     Vector normal;
   };
   const Case cases[] = {
-      {Vector(50, 47.8f), Vector(0, 1), Vector(0, -1)},      // coming down onto the top
-      {Vector(50, 52.2f), Vector(0, -1), Vector(0, 1)},      // coming up into the bottom
-      {Vector(46.8f, 50), Vector(1, 0), Vector(-1, 0)},      // from the left
-      {Vector(53.2f, 50), Vector(-1, 0), Vector(1, 0)},      // from the right
+      {Vector(50, 47.8f), Vector(0, 1), Vector(0, -1)},            // coming down onto the top
+      {Vector(50, 52.2f), Vector(0, -1), Vector(0, 1)},            // coming up into the bottom
+      {Vector(46.8f, 50), Vector(1, 0), Vector(-1, 0)},            // from the left
+      {Vector(53.2f, 50), Vector(-1, 0), Vector(1, 0)},            // from the right
       {Vector(46.9f, 47.9f), Vector(0.7f, 0.7f), Vector(-1, -1)},  // the upper-left corner
       {Vector(53.1f, 52.1f), Vector(-0.7f, -0.7f), Vector(1, 1)},  // the lower-right corner
   };
@@ -131,7 +132,8 @@ TEST(Collision, NormalsOfSidesAndCorners) {
   qx::LogManager::getInstance().setLogLevel(1);
   Probe far_away("far", Vector(10, 10), qx::SPECTRAL);
   EXPECT_TRUE(qx::getNormal(&far_away, &wall) == Vector(0, 0));
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"getNormal(): No collision detected. Returning (0,0)."});
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"getNormal(): No collision detected. Returning (0,0)."});
 }
 
 TEST(Collision, AvoidingObjectSlidesAlongAWall) {
@@ -153,8 +155,10 @@ TEST(Collision, AvoidingObjectSlidesAlongAWall) {
   Probe block("block", Vector(17.2f, 9));
   EXPECT_EQ(world.moveObject(&ship, ship.predictPosition()), -1);
   EXPECT_TRUE(ship.getPosition() == Vector(16, 9));
-  EXPECT_EQ(capture.lines(),
-            std::vector<std::string>{"WorldManager::moveObject(): Double collision. Object (avoid obstacles) cannot move."});
+  EXPECT_EQ(
+      capture.lines(),
+      std::vector<std::string>{
+          "WorldManager::moveObject(): Double collision. Object (avoid obstacles) cannot move."});
 }
 
 TEST(Collision, AvoidingObjectWithOnlySoftObstaclesMovesThrough) {

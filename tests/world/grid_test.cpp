@@ -12,7 +12,9 @@ using qx::Vector;
 
 namespace {
 
-const qx::Grid& grid() { return qx::WorldManager::getInstance().getSceneGraph().getGrid(); }
+const qx::Grid& grid() {
+  return qx::WorldManager::getInstance().getSceneGraph().getGrid();
+}
 
 // The cells holding an object, in cell order, as "(c,r)" texts.
 std::vector<std::string> cellsOf(const Object* p_o) {
@@ -20,12 +22,14 @@ std::vector<std::string> cellsOf(const Object* p_o) {
   auto check = [&](int c, int r) {
     const qx::ObjectList& list = grid().cell(c, r);
     for (qx::ObjectListIterator li(&list); !li.isDone(); li.next()) {
-      if (li.currentObject() == p_o) cells.push_back("(" + std::to_string(c) + "," + std::to_string(r) + ")");
+      if (li.currentObject() == p_o)
+        cells.push_back("(" + std::to_string(c) + "," + std::to_string(r) + ")");
     }
   };
   check(-1, -1);
   for (int r = 0; r < grid().getRows(); r++) {
-    for (int c = 0; c < grid().getColumns(); c++) check(c, r);
+    for (int c = 0; c < grid().getColumns(); c++)
+      check(c, r);
   }
   return cells;
 }
@@ -51,10 +55,10 @@ TEST(Grid, CellsAtEdgesAndOutside) {
   };
   const Case cases[] = {
       {Vector(1, 1), {"(0,0)"}},
-      {Vector(0.2f, 1), {"(-1,-1)", "(0,0)"}},          // box starts at -0.3
-      {Vector(79.8f, 5), {"(-1,-1)", "(3,0)"}},         // box ends at 80.29
-      {Vector(19.5f, 1), {"(0,0)"}},                    // 19.0 .. 19.99
-      {Vector(20, 1), {"(0,0)", "(1,0)"}},              // 19.5 .. 20.49
+      {Vector(0.2f, 1), {"(-1,-1)", "(0,0)"}},   // box starts at -0.3
+      {Vector(79.8f, 5), {"(-1,-1)", "(3,0)"}},  // box ends at 80.29
+      {Vector(19.5f, 1), {"(0,0)"}},             // 19.0 .. 19.99
+      {Vector(20, 1), {"(0,0)", "(1,0)"}},       // 19.5 .. 20.49
       {Vector(20, 8), {"(0,0)", "(1,0)", "(0,1)", "(1,1)"}},
       {Vector(200, 200), {"(-1,-1)"}},
       {Vector(-50, 10), {"(-1,-1)"}},
@@ -108,7 +112,8 @@ TEST(Grid, CollisionsAcrossCellBordersOncePerObjectNeverSelf) {
   EXPECT_EQ(hits[0], &right);
   EXPECT_EQ(hits[1], &big);
 
-  qx::ObjectList from_far = qx::WorldManager::getInstance().getCollisions(&big, Vector(20.5f, 4.5f));
+  qx::ObjectList from_far =
+      qx::WorldManager::getInstance().getCollisions(&big, Vector(20.5f, 4.5f));
   EXPECT_EQ(from_far.getCount(), 2);
 }
 

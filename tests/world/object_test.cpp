@@ -58,8 +58,8 @@ TEST(Object, SettersMarkWhatChanged) {
   o.setSolidness(qx::SOFT);
   o.setNoSoft(true);
   o.setType("Rock");
-  EXPECT_EQ(o.getModified(),
-            static_cast<unsigned>(qx::SPEED | qx::DIRECTION | qx::ALTITUDE | qx::SOLIDNESS | qx::NO_SOFT | qx::TYPE));
+  EXPECT_EQ(o.getModified(), static_cast<unsigned>(qx::SPEED | qx::DIRECTION | qx::ALTITUDE |
+                                                   qx::SOLIDNESS | qx::NO_SOFT | qx::TYPE));
 }
 
 TEST(Object, RefusedAltitudeAndSolidness) {
@@ -73,12 +73,13 @@ TEST(Object, RefusedAltitudeAndSolidness) {
   EXPECT_EQ(o.setSolidness(static_cast<qx::Solidness>(-1)), -1);
   EXPECT_EQ(o.getAltitude(), 2);
   EXPECT_EQ(o.getSolidness(), qx::HARD);
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "Object::setAltitude(): Altitude 5 not in range [0,4].  Ignored.",
-                                 "Object::setAltitude(): Altitude -1 not in range [0,4].  Ignored.",
-                                 "Object::setSolidness(): Solidness 3 not one of HARD, SOFT or SPECTRAL.",
-                                 "Object::setSolidness(): Solidness -1 not one of HARD, SOFT or SPECTRAL.",
-                             }));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "Object::setAltitude(): Altitude 5 not in range [0,4].  Ignored.",
+                "Object::setAltitude(): Altitude -1 not in range [0,4].  Ignored.",
+                "Object::setSolidness(): Solidness 3 not one of HARD, SOFT or SPECTRAL.",
+                "Object::setSolidness(): Solidness -1 not one of HARD, SOFT or SPECTRAL.",
+            }));
 }
 
 TEST(Object, VelocityDirectionAndAcceleration) {
@@ -111,11 +112,14 @@ TEST(Object, InterestsAreRoutedByEventType) {
     qx::Manager& manager;
   };
   const Route routes[] = {
-      {"qx-keyboard", qx::InputManager::getInstance()},  {"qx-mouse", qx::InputManager::getInstance()},
-      {"qx-step", qx::GameManager::getInstance()},       {"qx-network", qx::NetworkManager::getInstance()},
+      {"qx-keyboard", qx::InputManager::getInstance()},
+      {"qx-mouse", qx::InputManager::getInstance()},
+      {"qx-step", qx::GameManager::getInstance()},
+      {"qx-network", qx::NetworkManager::getInstance()},
       {"qx-network-sync", qx::NetworkManager::getInstance()},
       {"qx-mouse-network", qx::NetworkManager::getInstance()},
-      {"targetDestroyed", qx::WorldManager::getInstance()},  {"qx-path", qx::WorldManager::getInstance()},
+      {"targetDestroyed", qx::WorldManager::getInstance()},
+      {"qx-path", qx::WorldManager::getInstance()},
   };
   for (const Route& route : routes) {
     ASSERT_EQ(o.registerInterest(route.type), 0) << route.type;
@@ -133,16 +137,20 @@ TEST(Object, InterestLimitsAndRefusals) {
   EXPECT_EQ(o.registerInterest("qx-collision"), -1);
   EXPECT_EQ(o.getEventCount(), 0);
   EXPECT_EQ(o.unregisterInterest("never"), -1);
-  for (int i = 0; i < qx::MAX_OBJ_EVENTS; i++) ASSERT_EQ(o.registerInterest("custom" + std::to_string(i)), 0);
+  for (int i = 0; i < qx::MAX_OBJ_EVENTS; i++)
+    ASSERT_EQ(o.registerInterest("custom" + std::to_string(i)), 0);
   EXPECT_EQ(o.registerInterest("one more"), -1);
   EXPECT_EQ(o.unregisterInterest("custom7"), 0);
   EXPECT_EQ(o.registerInterest("one more"), 0);
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "WorldManager::isValid(): Event qx-collision handled automatically.",
-                                 "Manager(WorldManager)::registerInterest(): Event 'qx-collision' not valid for this Manager",
-                                 "Object::unregisterInterest(): event 'never' not previously registered",
-                                 "Object::registerInterest(): maximum (100) reached, cannot register for event 'one more'",
-                             }));
+  EXPECT_EQ(
+      capture.lines(),
+      (std::vector<std::string>{
+          "WorldManager::isValid(): Event qx-collision handled automatically.",
+          "Manager(WorldManager)::registerInterest(): Event 'qx-collision' not valid for this "
+          "Manager",
+          "Object::unregisterInterest(): event 'never' not previously registered",
+          "Object::registerInterest(): maximum (100) reached, cannot register for event 'one more'",
+      }));
 }
 
 TEST(Object, SameTypeTwiceIsKeptOnceByTheManager) {
@@ -217,6 +225,7 @@ TEST(Object, OutsideTheWorldWhenTheWorldIsNotStarted) {
   qx::Object o;
   char address[32];
   std::snprintf(address, sizeof(address), "%p", static_cast<void*>(&o));
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{std::string("Object::Object(): Error! Unable to add ") +
-                                                      address + " to game world."});
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{std::string("Object::Object(): Error! Unable to add ") +
+                                     address + " to game world."});
 }

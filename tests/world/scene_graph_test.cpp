@@ -18,7 +18,8 @@ namespace {
 
 bool holds(const ObjectList& list, const Object* p_o) {
   int n = 0;
-  for (qx::ObjectListIterator li(&list); !li.isDone(); li.next()) n += li.currentObject() == p_o;
+  for (qx::ObjectListIterator li(&list); !li.isDone(); li.next())
+    n += li.currentObject() == p_o;
   EXPECT_LE(n, 1) << "an object is in a set at most once";
   return n == 1;
 }
@@ -28,9 +29,12 @@ bool holds(const ObjectList& list, const Object* p_o) {
 std::string membership(const Object* p_o) {
   qx::SceneGraph& sg = qx::WorldManager::getInstance().getSceneGraph();
   std::string text;
-  if (holds(sg.activeObjects(), p_o)) text += "active";
-  if (holds(sg.inactiveObjects(), p_o)) text += text.empty() ? "inactive" : " inactive";
-  if (holds(sg.solidObjects(), p_o)) text += " solid";
+  if (holds(sg.activeObjects(), p_o))
+    text += "active";
+  if (holds(sg.inactiveObjects(), p_o))
+    text += text.empty() ? "inactive" : " inactive";
+  if (holds(sg.solidObjects(), p_o))
+    text += " solid";
   bool in_grid = false;
   const qx::Grid& grid = sg.getGrid();
   for (int r = -1; r < grid.getRows() && !in_grid; r++) {
@@ -38,12 +42,15 @@ std::string membership(const Object* p_o) {
       in_grid = holds(grid.cell(c, r), p_o);
     }
   }
-  if (in_grid) text += " grid";
+  if (in_grid)
+    text += " grid";
   for (int a = 0; a <= qx::MAX_ALTITUDE; a++) {
-    if (holds(sg.visibleObjects(a), p_o)) text += " alt" + std::to_string(a);
+    if (holds(sg.visibleObjects(a), p_o))
+      text += " alt" + std::to_string(a);
   }
   for (const char* type : {"(Undefined)", "Rock", "Ship"}) {
-    if (holds(sg.objectsOfType(type), p_o)) text += std::string(" type:") + type;
+    if (holds(sg.objectsOfType(type), p_o))
+      text += std::string(" type:") + type;
   }
   return text;
 }
@@ -66,14 +73,23 @@ TEST(SceneGraph, MembershipFollowsEverySetter) {
       {"altitude while inactive", [](Object& o) { o.setAltitude(4); }, "inactive"},
       {"reactivate", [](Object& o) { o.setActive(true); }, "active solid grid alt4 type:Rock"},
       {"spectral", [](Object& o) { o.setSolidness(qx::SPECTRAL); }, "active alt4 type:Rock"},
-      {"soft again", [](Object& o) { o.setSolidness(qx::SOFT); }, "active solid grid alt4 type:Rock"},
+      {"soft again", [](Object& o) { o.setSolidness(qx::SOFT); },
+       "active solid grid alt4 type:Rock"},
       {"hard", [](Object& o) { o.setSolidness(qx::HARD); }, "active solid grid alt4 type:Rock"},
       {"invisible", [](Object& o) { o.setVisible(false); }, "active solid grid type:Rock"},
-      {"altitude while invisible", [](Object& o) { o.setAltitude(0); }, "active solid grid type:Rock"},
+      {"altitude while invisible", [](Object& o) { o.setAltitude(0); },
+       "active solid grid type:Rock"},
       {"visible", [](Object& o) { o.setVisible(true); }, "active solid grid alt0 type:Rock"},
-      {"far away", [](Object& o) { o.setPosition(Vector(500, 500)); }, "active solid grid alt0 type:Rock"},
-      {"bigger box", [](Object& o) { o.setBox(qx::Box(Vector(0, 0), 3, 3)); }, "active solid grid alt0 type:Rock"},
-      {"spectral and inactive", [](Object& o) { o.setSolidness(qx::SPECTRAL); o.setActive(false); }, "inactive"},
+      {"far away", [](Object& o) { o.setPosition(Vector(500, 500)); },
+       "active solid grid alt0 type:Rock"},
+      {"bigger box", [](Object& o) { o.setBox(qx::Box(Vector(0, 0), 3, 3)); },
+       "active solid grid alt0 type:Rock"},
+      {"spectral and inactive",
+       [](Object& o) {
+         o.setSolidness(qx::SPECTRAL);
+         o.setActive(false);
+       },
+       "inactive"},
       {"active spectral", [](Object& o) { o.setActive(true); }, "active alt0 type:Rock"},
       {"ship", [](Object& o) { o.setType("Ship"); }, "active alt0 type:Ship"},
   };
@@ -109,7 +125,9 @@ TEST(SceneGraph, QueriesOutsideTheirRange) {
   qx::WorldManager& world = qx::WorldManager::getInstance();
   EXPECT_TRUE(world.getSceneGraph().visibleObjects(5).isEmpty());
   EXPECT_TRUE(world.objectsOfType("Missile").isEmpty());
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"SceneGraph::visibleObjects(): Warning! altitude 5 not in [0,4]."});
+  EXPECT_EQ(
+      capture.lines(),
+      std::vector<std::string>{"SceneGraph::visibleObjects(): Warning! altitude 5 not in [0,4]."});
 }
 
 TEST(SceneGraph, TypeOfAnInactiveObjectChangesWithAnErrorUnlessTheGameIsOver) {
@@ -119,9 +137,9 @@ TEST(SceneGraph, TypeOfAnInactiveObjectChangesWithAnErrorUnlessTheGameIsOver) {
   o.setActive(false);
   o.setType("Rock");
   EXPECT_EQ(o.getType(), "Rock");
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{
-                                 "SceneGraph::updateType(): Error! Unable to remove Object (" +
-                                 std::to_string(o.getId()) + ") type (Undefined)"});
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"SceneGraph::updateType(): Error! Unable to remove Object (" +
+                                     std::to_string(o.getId()) + ") type (Undefined)"});
 
   qx::GameManager::getInstance().setGameOver(true);
   Object quiet;
@@ -145,9 +163,13 @@ TEST(SceneGraph, UpdatesForObjectsOutsideTheGraphFailLoudly) {
   std::vector<std::string> lines = capture.lines();
   std::string id = std::to_string(o.getId());
   ASSERT_GE(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "SceneGraph::updateActive(): remove object ((Undefined)) failed for objects!");
-  EXPECT_EQ(lines[1], "SceneGraph::updateActive(): remove visible object ((Undefined)) failed for visible_objects!");
-  EXPECT_EQ(lines[2], "SceneGraph::updateActive(): remove object ((Undefined)) failed for solid_objects!");
+  EXPECT_EQ(lines[0],
+            "SceneGraph::updateActive(): remove object ((Undefined)) failed for objects!");
+  EXPECT_EQ(lines[1],
+            "SceneGraph::updateActive(): remove visible object ((Undefined)) failed for "
+            "visible_objects!");
+  EXPECT_EQ(lines[2],
+            "SceneGraph::updateActive(): remove object ((Undefined)) failed for solid_objects!");
   EXPECT_EQ(lines[3], "SceneGraph::updateVisible(): unable to remove visible object ((Undefined))");
   EXPECT_EQ(lines[4], "SceneGraph::updateAltitude(): remove from old altitude (2) failed!");
   EXPECT_EQ(lines[5].rfind("\tObject: type (Undefined), id " + id + ", p 0x", 0), 0u) << lines[5];

@@ -66,8 +66,8 @@ TEST(WorldManager, MarkedObjectsMoveOnAndGoAtTheEndInMarkingOrder) {
   EXPECT_EQ(world.markForDelete(walls), 0);
   journal().clear();
   world.update();
-  EXPECT_EQ(journal(), (std::vector<std::string>{"b:qx-collision", "wall:qx-collision", "b:deleted", "a:deleted",
-                                                 "wall:deleted"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"b:qx-collision", "wall:qx-collision", "b:deleted",
+                                                 "a:deleted", "wall:deleted"}));
   EXPECT_EQ(world.getAllObjects(true).getCount(), 1);
 }
 
@@ -122,8 +122,8 @@ TEST(WorldManager, DrawsByAltitudeInsideTheView) {
   asleep.setActive(false);
   journal().clear();
   world.draw();
-  EXPECT_EQ(journal(), (std::vector<std::string>{"bottom:draw", "middle1:draw", "middle2:draw", "edge:draw",
-                                                 "top:draw"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"bottom:draw", "middle1:draw", "middle2:draw",
+                                                 "edge:draw", "top:draw"}));
 }
 
 TEST(WorldManager, ViewPositionStaysInsideTheBoundary) {

@@ -12,6 +12,7 @@
 #include "engine/display/DisplayManager.h"
 #include "engine/events/EventStep.h"
 #include "engine/events/InputManager.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/world/WorldManager.h"
 
 namespace qx {
@@ -74,8 +75,14 @@ int GameManager::startUp() {
   }
   log.writeLog(1, "Input manager started.");
 
-  // The network and resource managers start before the world manager, and the path manager
-  // after it, as each joins the engine.
+  // The network manager starts here, and the path manager after the world manager, as each
+  // joins the engine.
+  if (ResourceManager::getInstance().startUp() != 0) {
+    log.writeLog("GameManager::startUp(): Error! Starting resource manager.");
+    return -1;
+  }
+  log.writeLog(1, "Resource manager started.");
+
   WorldManager& world_manager = WorldManager::getInstance();
   if (world_manager.startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error starting world manager.");
@@ -154,12 +161,17 @@ void GameManager::shutDown() {
     log.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
   }
 
-  // The path manager stops before the world manager, and the resource and network managers
-  // after it, as each joins the engine.
+  // The path manager stops before the world manager, and the network manager after the
+  // resource manager, as each joins the engine.
   WorldManager& world_manager = WorldManager::getInstance();
   if (world_manager.isStarted()) {
     world_manager.shutDown();
     log.writeLog(1, "World manager stopped");
+  }
+  ResourceManager& resource_manager = ResourceManager::getInstance();
+  if (resource_manager.isStarted()) {
+    resource_manager.shutDown();
+    log.writeLog(1, "Resource manager stopped");
   }
   InputManager& input_manager = InputManager::getInstance();
   if (input_manager.isStarted()) {

@@ -5,6 +5,7 @@
 #include "engine/events/EventPath.h"
 #include "engine/events/InputManager.h"
 #include "engine/events/NetworkManager.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/world/WorldManager.h"
 #include "engine/world/geometry.h"
 
@@ -178,9 +179,24 @@ void Object::setBox(Box box) {
   mark(BOX);
 }
 
-int Object::draw() {
+int Object::setSprite(std::string label) {
+  Sprite* p_sprite = ResourceManager::getInstance().getSprite(label);
+  if (!p_sprite) {
+    LogManager::getInstance().writeLog("Object::setSprite(): Warning! Sprite '%s' not found", label.c_str());
+    return -1;
+  }
+  m_animation.setSprite(p_sprite);
+  setBox(m_animation.getBox());
   return 0;
 }
+
+void Object::setAnimation(Animation animation, bool set_box) {
+  m_animation = std::move(animation);
+  mark(ANIMATION);
+  if (set_box) setBox(m_animation.getBox());
+}
+
+int Object::draw() { return m_animation.draw(m_position); }
 
 void Object::setFollowPath(bool follow) {
   m_follow_path = follow;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/resources/Animation.h"
 #include "engine/world/Box.h"
 #include "engine/world/Path.h"
 #include "engine/world/Solidness.h"
@@ -69,7 +70,12 @@ class Object {
   virtual bool isVisible() const { return m_is_visible; }
   virtual int setActive(bool active = true);
   virtual void setBox(Box box);
-  // Draws the object at its position; returns 0 on success.
+  // Shows the loaded sprite with this label and takes its size as the box. -1 when there is
+  // no such sprite (nothing changes then).
+  virtual int setSprite(std::string label);
+  // Plays a copy of the animation, and takes its size as the box when `set_box` is true.
+  virtual void setAnimation(Animation animation, bool set_box = true);
+  // Draws the object's animation at its position; returns what that drawing returned.
   virtual int draw();
   virtual void setModified(std::uint32_t modified) { m_modified = modified; }
   virtual std::uint32_t getModified() const { return m_modified; }
@@ -92,6 +98,7 @@ class Object {
   bool isActive() const { return m_is_active; }
   int setVisible(bool visible = true);
   Box getBox() const { return m_box; }
+  Animation getAnimation() const { return m_animation; }
   bool getNoSoft() const { return m_no_soft; }
   // When set, SOFT objects block this one.
   void setNoSoft(bool no_soft = true);
@@ -134,6 +141,7 @@ class Object {
   bool m_avoid_collisions;
   std::uint32_t m_modified;
   std::string m_type;
+  Animation m_animation;
   Path m_path;
   int m_event_count;
   // Room for every event type the object registers, made at its first registration: most

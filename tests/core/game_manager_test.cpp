@@ -120,6 +120,8 @@ TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
                 "InputManager::startUp(): no input in headless mode.",
                 "InputManager::startUp(): successfully started.",
                 "Input manager started.",
+                "RM::startUp(): successfully started.",
+                "Resource manager started.",
                 "Scenegraph configuration: GRID",
                 "Grid::startUp(): m_num_cols 0, m_num_rows 0",
                 "WorldManager::startUp(): successfully started.",

@@ -1,0 +1,121 @@
+#include "engine/resources/ResourceManager.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/core/LogManager.h"
+#include "engine/resources/spriteFiles.h"
+
+namespace qx {
+
+namespace {
+const LogManager& logger() { return LogManager::getInstance(); }
+}  // namespace
+
+ResourceManager::ResourceManager() : m_p_sprite{}, m_sprite_count(0) { setType("ResourceManager"); }
+
+ResourceManager::~ResourceManager() {
+  for (int i = 0; i < m_sprite_count; i++) delete m_p_sprite[i];
+}
+
+ResourceManager& ResourceManager::getInstance() {
+  static ResourceManager instance;
+  return instance;
+}
+
+bool ResourceManager::started(bool report) const {
+  if (isStarted()) return true;
+  if (report) logger().writeLog("%s not started!", getType().c_str());
+  return false;
+}
+
+int ResourceManager::startUp() {
+  if (isStarted()) {
+    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(), getType().c_str());
+    return -1;
+  }
+  m_sprite_count = 0;
+  Manager::startUp();
+  logger().writeLog(5, "RM::startUp(): successfully started.");
+  return 0;
+}
+
+void ResourceManager::shutDown() {
+  for (int i = 0; i < m_sprite_count; i++) {
+    delete m_p_sprite[i];
+    m_p_sprite[i] = nullptr;
+  }
+  m_sprite_count = 0;
+  Manager::shutDown();
+  logger().writeLog(5, "RM::shutDown(): successfully stopped.");
+}
+
+int ResourceManager::loadSprite(std::string file_name, std::string label) {
+  if (!started(true)) return -1;
+  if (m_sprite_count == MAX_SPRITES) {
+    logger().writeLog("RM::loadRobustSprite(): Error! Cannot add more Sprites (max is %d).", MAX_SPRITES);
+    logger().writeLog("RM::loadRobustSprite(): Sprite '%s' not loaded.", label.c_str());
+    return -1;
+  }
+  logger().writeLog(1, "RM::loadSprite(): Loading sprite '%s'.", file_name.c_str());
+  std::ifstream file(file_name, std::ios::binary);
+  if (!file.is_open()) {
+    logger().writeLog("RM::loadSprite(): Error! Cannot open file '%s'.", file_name.c_str());
+    logger().writeLog("RM::loadSprite(): Sprite '%s' not loaded.", label.c_str());
+    return -1;
+  }
+
+  // Each reader reads the file from its first line, which also tells which reader it is.
+  setSpriteLineNumber(0);
+  std::string first = getLine(file, false);
+  file.clear();
+  file.seekg(0);
+
+  Sprite* p_sprite = nullptr;
+  if (first == "<HEADER>") {
+    logger().writeLog(5, "RM::loadSprite(): assuming robust sprite file format.");
+    p_sprite = loadRobustSprite(file);
+  } else if (std::atoi(first.c_str()) > 0) {
+    logger().writeLog(5, "RM::loadSprite(): assuming simple sprite file format.");
+    p_sprite = loadSimpleSprite(file);
+  } else {
+    logger().writeLog("RM::loadSprite(): Error! Unknown sprite file format.");
+    logger().writeLog("RM::loadSprite(): First line is '%s'.", first.c_str());
+    logger().writeLog("RM::loadSprite(): Sprite '%s' NOT loaded.", label.c_str());
+    return -1;
+  }
+  if (!p_sprite) {
+    logger().writeLog("RM::loadSprite(): Sprite '%s' NOT loaded.", label.c_str());
+    return -1;
+  }
+  p_sprite->setLabel(label);
+  m_p_sprite[m_sprite_count++] = p_sprite;
+  logFrames(*p_sprite);
+  logger().writeLog(5, "RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
+  return 0;
+}
+
+void ResourceManager::logFrames(const Sprite& sprite) const {
+  if (logger().getLogLevel() < 15) return;  // nothing below would be written
+  logger().writeLog(15, "RM::loadSprite(): Sprite '%s' frames:", sprite.getLabel().c_str());
+  for (int f = 0; f < sprite.getFrameCount(); f++) {
+    logger().writeLog(15, "\tFrame %d:", f + 1);
+    const std::string& text = sprite.getFrame(f).getString();
+    for (int row = 0; row < sprite.getHeight(); row++) {
+      size_t start = static_cast<size_t>(row) * sprite.getWidth();
+      std::string line = start < text.size() ? text.substr(start, sprite.getWidth()) : "";
+      logger().writeLog(15, "\t%s", line.c_str());
+    }
+  }
+}
+
+Sprite* ResourceManager::getSprite(std::string label) const {
+  logger().writeLog(5, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
+  for (int i = 0; i < m_sprite_count; i++) {
+    if (m_p_sprite[i]->getLabel() == label) return m_p_sprite[i];
+  }
+  logger().writeLog("RM::getSprite(): Warning! Sprite '%s' not found.", label.c_str());
+  return nullptr;
+}
+
+}  // namespace qx

@@ -1,0 +1,34 @@
+// The pieces both sprite file readers share: a line reader that counts the lines of the file
+// being loaded, and the section, key and frame readers of the tagged format.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "engine/resources/Frame.h"
+
+namespace qx {
+
+// Lines read so far from the sprite file being loaded; messages quote it as a line number.
+int getSpriteLineNumber();
+void setSpriteLineNumber(int line);
+
+// The next line without its line end (a final carriage return is dropped too), counted when
+// `count` is set. Empty at the end of the file, logging an error when the stream was already
+// no longer good.
+std::string getLine(std::istream& stream, bool count);
+
+// The lines between "<name>" and "</name>"; empty on any error.
+std::vector<std::string> readData(std::istream& file, std::string name);
+
+// The value of the (last) line starting with `key`, and every such line removed from the list:
+// -1 / empty when there is none.
+int matchLineInt(std::vector<std::string>& lines, const char* key);
+std::string matchLineStr(std::vector<std::string>& lines, const char* key);
+
+// Takes the next frame (height rows and an "end" line) from the front of a body; `first` is
+// the file line number of its first row. The empty frame on error.
+Frame readFrame(std::vector<std::string>& lines, int width, int height, int first);
+
+}  // namespace qx

@@ -100,7 +100,7 @@ void ResourceManager::logFrames(const Sprite& sprite) const {
   logger().writeLog(15, "RM::loadSprite(): Sprite '%s' frames:", sprite.getLabel().c_str());
   for (int f = 0; f < sprite.getFrameCount(); f++) {
     logger().writeLog(15, "\tFrame %d:", f + 1);
-    const std::string& text = sprite.getFrame(f).getString();
+    std::string text = sprite.getFrame(f).getString();
     for (int row = 0; row < sprite.getHeight(); row++) {
       size_t start = static_cast<size_t>(row) * sprite.getWidth();
       std::string line = start < text.size() ? text.substr(start, sprite.getWidth()) : "";

@@ -21,6 +21,8 @@
 #include "engine/events/EventView.h"
 #include "engine/events/InputManager.h"
 #include "engine/events/NetworkManager.h"
+#include "engine/resources/Music.h"
+#include "engine/resources/Sound.h"
 #include "engine/world/Box.h"
 #include "engine/world/Object.h"
 #include "engine/world/ObjectList.h"

@@ -69,7 +69,7 @@ bool readAt(sf::InputStream& stream, sf::Int64 offset, unsigned char* p_out, sf:
 }  // namespace
 
 void Mp3Reader::ensureRegistered() {
-  static const bool registered = [] {
+  [[maybe_unused]] static const bool registered = [] {
 #if MPG123_API_VERSION < 46
     // Older libmpg123 needs its tables built once before the first handle.
     if (mpg123_init() != MPG123_OK)
@@ -78,7 +78,6 @@ void Mp3Reader::ensureRegistered() {
     sf::SoundFileFactory::registerReader<Mp3Reader>();
     return true;
   }();
-  (void)registered;
 }
 
 bool Mp3Reader::check(sf::InputStream& stream) {

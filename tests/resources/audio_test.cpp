@@ -183,7 +183,7 @@ TEST(Mp3Reader, FilesThatAreNotMp3FailToLoad) {
 
 // A file cut inside its first frames holds nothing to play and fails. A file cut in the middle
 // keeps the frames before the cut, and nothing is made up beyond them.
-TEST(Mp3Reader, TruncatedFilesFailOrKeepOnlyTheFramesBeforeTheCut) {
+TEST(Mp3Reader, TruncatedFilesKeepOnlyTheWholeFramesBeforeTheCut) {
   TempDir dir;
   std::string stereo = readBytes(dataFile("stereo_44100.mp3"));
   std::string tagged = readBytes(dataFile("mono_22050.mp3"));

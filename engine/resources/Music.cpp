@@ -17,6 +17,10 @@ void Music::play(bool loop) {
   // SFML complains on standard error when asked to play a stream that was never opened.
   if (m_music.getChannelCount() == 0)
     return;
+  // The stream's thread reads ahead as soon as it starts: a piece shorter than that read-ahead
+  // would reach its end, and stop, before looping set after play() took effect. Setting it
+  // before as well closes that window.
+  m_music.setLoop(loop);
   m_music.play();
   m_music.setLoop(loop);
 }

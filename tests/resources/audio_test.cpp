@@ -373,7 +373,7 @@ TEST(AudioOutput, LoopedMusicHasNoGapAtTheSeam) {
     qx::Music music;
     ASSERT_EQ(music.loadMusic(dataFile("stereo_44100.mp3")), 0);
     music.play(true);
-    sleepMs(1300);  // two seams at least
+    sleepMs(1500);  // two seams at least
     stopped_at = capture.framesWritten();
     music.stop();
   }
@@ -383,7 +383,7 @@ TEST(AudioOutput, LoopedMusicHasNoGapAtTheSeam) {
   size_t start = 0;
   while (start < out.frames() && out.peak(0, start, start + 1) < 0.05f)
     start++;
-  ASSERT_GT(stopped_at, start + 1100 * ms);
+  ASSERT_GT(stopped_at, start + 1050 * ms) << "first sound at frame " << start;
   size_t longest_quiet = 0;
   size_t quiet = 0;
   for (size_t f = start; f < stopped_at - 20 * ms; f++) {

@@ -1,0 +1,38 @@
+#include "engine/resources/Music.h"
+
+#include "engine/core/LogManager.h"
+#include "engine/resources/Mp3Reader.h"
+
+namespace qx {
+
+Music::Music() : m_label("[Undefined]") {}
+
+int Music::loadMusic(std::string file_name) {
+  Mp3Reader::ensureRegistered();
+  return m_music.openFromFile(file_name) ? 0 : -1;
+}
+
+void Music::play(bool loop) {
+  LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
+  // SFML complains on standard error when asked to play a stream that was never opened.
+  if (m_music.getChannelCount() == 0)
+    return;
+  // The stream's thread reads ahead as soon as it starts: a piece shorter than that read-ahead
+  // would reach its end, and stop, before looping set after play() took effect. Setting it
+  // before as well closes that window.
+  m_music.setLoop(loop);
+  m_music.play();
+  m_music.setLoop(loop);
+}
+
+void Music::pause() {
+  LogManager::getInstance().writeLog(5, "Music::pause(): Pausing music.");
+  m_music.pause();
+}
+
+void Music::stop() {
+  LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
+  m_music.stop();
+}
+
+}  // namespace qx

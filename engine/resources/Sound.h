@@ -1,0 +1,43 @@
+// A short sound effect, decoded whole into memory when loaded, with the label the resource
+// manager finds it by. The Sound owns its buffer and the player that plays it; the player is
+// made on the first successful load and kept for later loads into the same object.
+#pragma once
+
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
+#include <string>
+#include <utility>
+
+namespace qx {
+
+class Sound {
+ public:
+  Sound();
+  ~Sound();
+  // The player points at this object's own buffer, so a Sound stays where it was made.
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+
+  // Decodes the file (WAV, OGG, FLAC or MP3) into the buffer and points the player at it.
+  // -1, without a log line, when the file cannot be read.
+  int loadSound(std::string file_name);
+
+  // Starts the sound from the beginning (or keeps it going) and then sets its looping.
+  // Does nothing beyond its log line when nothing was loaded.
+  void play(bool loop);
+  void stop();
+
+  std::string getLabel() const { return m_label; }
+  void setLabel(std::string new_label) { m_label = std::move(new_label); }
+
+  // For inspection: the decoded samples and the player (none before the first load).
+  const sf::SoundBuffer& getSoundBuffer() const { return m_sound_buffer; }
+  const sf::Sound* getPlayer() const { return m_p_sound; }
+
+ private:
+  sf::Sound* m_p_sound;
+  sf::SoundBuffer m_sound_buffer;
+  std::string m_label;
+};
+
+}  // namespace qx

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <SFML/Audio/InputSoundFile.hpp>
+#include <SFML/System/MemoryInputStream.hpp>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/LogManager.h"
+#include "engine/resources/Mp3Reader.h"
+#include "engine/resources/Music.h"
+#include "engine/resources/Sound.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaveCapture.h"
+
+using qxtest::LogCapture;
+using qxtest::TempDir;
+using qxtest::WaveCapture;
+using qxtest::WaveData;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// The files made by tools/make_test_audio.sh: sine tones at half of full scale, 440 Hz in the
+// mono files, 440 Hz left and 660 Hz right in the stereo ones. mono_22050 starts with an ID3v2
+// tag.
+struct Tone {
+  std::string file;
+  unsigned int rate;
+  unsigned int channels;
+  double seconds;
+};
+
+const std::vector<Tone> TONES = {
+    {"mono_22050.mp3", 22050, 1, 0.5},
+    {"mono_32000.mp3", 32000, 1, 0.5},
+    {"stereo_44100.mp3", 44100, 2, 0.5},
+    {"stereo_48000.mp3", 48000, 2, 1.0},
+};
+
+const char* const PLAYING_SOUND = "Sound::play(): Playing sound.";
+
+std::string dataFile(const std::string& name) {
+  return std::string(QX_TEST_DATA) + "/" + name;
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+WaveData toWave(const sf::SoundBuffer& buffer) {
+  WaveData wave;
+  wave.rate = buffer.getSampleRate();
+  wave.channels = buffer.getChannelCount();
+  const sf::Int16* p_samples = buffer.getSamples();
+  for (sf::Uint64 i = 0; i < buffer.getSampleCount(); i++)
+    wave.samples.push_back(p_samples[i] / 32768.0f);
+  return wave;
+}
+
+void sleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Polls until `done` holds or two seconds have passed.
+bool waitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); i++)
+    sleepMs(10);
+  return done();
+}
+
+}  // namespace
+
+// Each tone decodes to its own rate, channels, length, pitch and level. Without gapless
+// decoding the encoder's delay and padding would add more than 25 ms to every file.
+TEST(Sound, LoadsMp3FilesInMonoAndStereoAtCommonRates) {
+  for (const Tone& tone : TONES) {
+    SCOPED_TRACE(tone.file);
+    qx::Sound sound;
+    ASSERT_EQ(sound.loadSound(dataFile(tone.file)), 0);
+    const sf::SoundBuffer& buffer = sound.getSoundBuffer();
+    EXPECT_EQ(buffer.getSampleRate(), tone.rate);
+    EXPECT_EQ(buffer.getChannelCount(), tone.channels);
+    WaveData wave = toWave(buffer);
+    EXPECT_NEAR(static_cast<double>(wave.frames()), tone.rate * tone.seconds, tone.rate / 200.0);
+    EXPECT_NEAR(wave.frequency(0, 0, wave.frames()), 440, 440 * 0.02);
+    if (tone.channels == 2) {
+      EXPECT_NEAR(wave.frequency(1, 0, wave.frames()), 660, 660 * 0.02);
+    }
+    for (unsigned int c = 0; c < tone.channels; c++) {
+      EXPECT_GT(wave.peak(c, 0, wave.frames()), 0.4f);
+      EXPECT_LT(wave.peak(c, 0, wave.frames()), 0.6f);
+    }
+    ASSERT_NE(sound.getPlayer(), nullptr);
+    EXPECT_EQ(sound.getPlayer()->getBuffer(), &buffer);
+  }
+}
+
+TEST(Music, OpensMp3FilesWithTheirFormatAndDuration) {
+  for (const Tone& tone : TONES) {
+    SCOPED_TRACE(tone.file);
+    qx::Music music;
+    ASSERT_EQ(music.loadMusic(dataFile(tone.file)), 0);
+    EXPECT_EQ(music.getStream().getSampleRate(), tone.rate);
+    EXPECT_EQ(music.getStream().getChannelCount(), tone.channels);
+    EXPECT_NEAR(music.getStream().getDuration().asSeconds(), tone.seconds, 0.005);
+  }
+}
+
+// Music loops by seeking to the start; every seek must land on the samples a straight read gives.
+TEST(Mp3Reader, SeekingLandsOnTheSamplesOfAStraightRead) {
+  qx::Mp3Reader::ensureRegistered();
+  sf::InputSoundFile file;
+  ASSERT_TRUE(file.openFromFile(dataFile("stereo_48000.mp3")));
+  std::vector<sf::Int16> whole(file.getSampleCount());
+  ASSERT_EQ(file.read(whole.data(), whole.size()), whole.size());
+  sf::Int16 spare[64];
+  EXPECT_EQ(file.read(spare, 64), 0u);
+
+  auto largestDifference = [&](sf::Uint64 offset, sf::Uint64 count) {
+    std::vector<sf::Int16> again(count);
+    file.seek(offset);
+    EXPECT_EQ(file.read(again.data(), count), count);
+    int largest = 0;
+    for (sf::Uint64 i = 0; i < count; i++)
+      largest = std::max(largest, std::abs(again[i] - whole[offset + i]));
+    return largest;
+  };
+  // Decoding restarts a little before the target frame; the samples may differ in the last bit.
+  const sf::Uint64 inside_a_frame = 2 * 31111;
+  EXPECT_LE(largestDifference(inside_a_frame, whole.size() - inside_a_frame), 4);
+  EXPECT_LE(largestDifference(0, 9600), 4);
+  file.seek(whole.size() + 1000);
+  EXPECT_EQ(file.read(spare, 64), 0u);
+}
+
+// check() tells MP3 data from other data; nothing that is not MP3 loads, and nothing crashes.
+TEST(Mp3Reader, FilesThatAreNotMp3FailToLoad) {
+  std::string mp3 = readBytes(dataFile("stereo_44100.mp3"));
+  std::string tagged = readBytes(dataFile("mono_22050.mp3"));
+  std::string text = "This is a text file, not a sound.\n";
+  std::string id3_then_text = std::string("ID3\x03\0\0\0\0\0\x10", 10) + text + text;
+  std::string frame_then_text = std::string("\xFF\xFB\x90\x64", 4) + std::string(600, 'x');
+  std::string riff_start = std::string(mp3).replace(0, 4, "RIFF");
+
+  auto check = [](const std::string& bytes) {
+    sf::MemoryInputStream stream;
+    stream.open(bytes.data(), bytes.size());
+    return qx::Mp3Reader::check(stream);
+  };
+  EXPECT_TRUE(check(mp3));
+  EXPECT_TRUE(check(tagged));
+  EXPECT_FALSE(check(text));
+  EXPECT_FALSE(check(id3_then_text));
+  EXPECT_FALSE(check(frame_then_text));
+  EXPECT_FALSE(check(riff_start));
+  EXPECT_FALSE(check(""));
+
+  TempDir dir;
+  std::vector<std::string> files = {
+      dir.write("text.mp3", text),
+      dir.write("id3.mp3", id3_then_text),
+      dir.write("frame.mp3", frame_then_text),
+      dir.write("empty.mp3", ""),
+      dir.path() + "/missing.mp3",
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    qx::Sound sound;
+    EXPECT_EQ(sound.loadSound(file), -1);
+    EXPECT_EQ(sound.getPlayer(), nullptr);
+    qx::Music music;
+    EXPECT_EQ(music.loadMusic(file), -1);
+    EXPECT_EQ(music.getStream().getChannelCount(), 0u);
+  }
+}
+
+// A file cut inside its first frames holds nothing to play and fails. A file cut in the middle
+// keeps the frames before the cut, and nothing is made up beyond them.
+TEST(Mp3Reader, TruncatedFilesKeepOnlyTheWholeFramesBeforeTheCut) {
+  TempDir dir;
+  std::string stereo = readBytes(dataFile("stereo_44100.mp3"));
+  std::string tagged = readBytes(dataFile("mono_22050.mp3"));
+  std::vector<std::string> cut_early = {
+      dir.write("tag.mp3", tagged.substr(0, 100)),
+      dir.write("tag_and_header.mp3", tagged.substr(0, 160)),
+      dir.write("header.mp3", stereo.substr(0, 4)),
+      dir.write("first_frame.mp3", stereo.substr(0, 100)),
+  };
+  for (const std::string& file : cut_early) {
+    SCOPED_TRACE(file);
+    qx::Sound sound;
+    EXPECT_EQ(sound.loadSound(file), -1);
+    qx::Music music;
+    EXPECT_EQ(music.loadMusic(file), -1);
+  }
+
+  std::string half = dir.write("half.mp3", stereo.substr(0, stereo.size() / 2));
+  qx::Sound sound;
+  ASSERT_EQ(sound.loadSound(half), 0);
+  WaveData wave = toWave(sound.getSoundBuffer());
+  EXPECT_GT(wave.frames(), 44100 / 8);
+  EXPECT_LT(wave.frames(), 44100 / 2);
+  EXPECT_LT(wave.peak(0, 0, wave.frames()), 0.6f);
+  EXPECT_LT(wave.peak(1, 0, wave.frames()), 0.6f);
+  qx::Music music;
+  ASSERT_EQ(music.loadMusic(half), 0);
+  EXPECT_GT(music.getStream().getDuration().asSeconds(), 0.125f);
+  EXPECT_LT(music.getStream().getDuration().asSeconds(), 0.5f);
+}
+
+TEST(Sound, PlayWritesItsLevel5LineThenStartsAndSetsLoopingStopEnds) {
+  LogCapture capture;
+  qx::LogManager& log = qx::LogManager::getInstance();
+  qx::Sound sound;
+  ASSERT_EQ(sound.loadSound(dataFile("stereo_44100.mp3")), 0);
+  const sf::Sound* p_player = sound.getPlayer();
+  ASSERT_NE(p_player, nullptr);
+
+  log.setLogLevel(4);
+  sound.play(false);
+  EXPECT_EQ(capture.lines(), Lines{});
+  log.setLogLevel(5);
+  sound.play(true);
+  EXPECT_EQ(p_player->getStatus(), sf::Sound::Playing);
+  EXPECT_TRUE(p_player->getLoop());
+  sound.stop();
+  EXPECT_EQ(p_player->getStatus(), sf::Sound::Stopped);
+  sound.play(false);
+  EXPECT_EQ(p_player->getStatus(), sf::Sound::Playing);
+  EXPECT_FALSE(p_player->getLoop());
+  sound.stop();
+  EXPECT_EQ(capture.lines(), (Lines{PLAYING_SOUND, PLAYING_SOUND}));
+}
+
+TEST(Sound, WithoutALoadedFilePlayOnlyWritesItsLine) {
+  LogCapture capture;
+  qx::LogManager::getInstance().setLogLevel(5);
+  qx::Sound never_loaded;
+  qx::Sound failed;
+  EXPECT_EQ(never_loaded.getLabel(), "[Undefined]");
+  failed.setLabel("fire");
+  EXPECT_EQ(failed.getLabel(), "fire");
+  ASSERT_EQ(failed.loadSound(dataFile("missing.mp3")), -1);
+
+  never_loaded.play(true);
+  never_loaded.stop();
+  failed.play(false);
+  failed.stop();
+  EXPECT_EQ(never_loaded.getPlayer(), nullptr);
+  EXPECT_EQ(failed.getPlayer(), nullptr);
+  EXPECT_EQ(capture.lines(), (Lines{PLAYING_SOUND, PLAYING_SOUND}));
+}
+
+// Pausing and playing again resumes the music and turns its looping off.
+TEST(Music, PlayPauseAndStopWriteTheirLinesAndDriveTheStream) {
+  LogCapture capture;
+  qx::LogManager& log = qx::LogManager::getInstance();
+  log.setLogLevel(5);
+  qx::Music music;
+  ASSERT_EQ(music.loadMusic(dataFile("stereo_48000.mp3")), 0);
+  const sf::Music& stream = music.getStream();
+
+  music.play(true);
+  EXPECT_TRUE(stream.getLoop());
+  ASSERT_TRUE(waitFor([&] { return stream.getPlayingOffset() > sf::Time::Zero; }));
+  EXPECT_EQ(stream.getStatus(), sf::Music::Playing);
+  music.pause();
+  EXPECT_EQ(stream.getStatus(), sf::Music::Paused);
+  sf::Time paused_at = stream.getPlayingOffset();
+  music.play(false);
+  EXPECT_EQ(stream.getStatus(), sf::Music::Playing);
+  EXPECT_FALSE(stream.getLoop());
+  EXPECT_GE(stream.getPlayingOffset(), paused_at);
+  music.stop();
+  EXPECT_EQ(stream.getStatus(), sf::Music::Stopped);
+  EXPECT_EQ(capture.lines(),
+            (Lines{"Music::play(): Playing music.", "Music::pause(): Pausing music.",
+                   "Music::play(): Playing music.", "Music::stop(): Stopping music."}));
+
+  log.setLogLevel(4);
+  music.play(true);
+  music.pause();
+  music.stop();
+  EXPECT_EQ(capture.lines().size(), 4u);
+}
+
+TEST(Music, WithoutAnOpenedFileOnlyTheLinesAreWritten) {
+  LogCapture capture;
+  qx::LogManager::getInstance().setLogLevel(5);
+  qx::Music music;
+  EXPECT_EQ(music.getLabel(), "[Undefined]");
+  music.setLabel("coreHum");
+  EXPECT_EQ(music.getLabel(), "coreHum");
+
+  music.play(true);
+  EXPECT_EQ(music.getStream().getStatus(), sf::Music::Stopped);
+  music.pause();
+  music.stop();
+  EXPECT_EQ(music.getStream().getStatus(), sf::Music::Stopped);
+  EXPECT_EQ(capture.lines(),
+            (Lines{"Music::play(): Playing music.", "Music::pause(): Pausing music.",
+                   "Music::stop(): Stopping music."}));
+}
+
+// The tests below listen to what reaches the audio device (OpenAL Soft's wave backend). The
+// file position at the moment of stop() can trail the mixer by a few tens of milliseconds.
+
+// A looping sound is heard, at its pitch, right up to stop(); after that the device is silent.
+TEST(AudioOutput, PlayedSoundIsHeardUntilStopped) {
+  WaveCapture capture;  // before anything touches audio
+  size_t stopped_at = 0;
+  {
+    qx::Sound sound;
+    ASSERT_EQ(sound.loadSound(dataFile("stereo_44100.mp3")), 0);
+    sound.play(true);
+    sleepMs(700);  // past the end of the half-second tone: it must loop
+    stopped_at = capture.framesWritten();
+    sound.stop();
+    sleepMs(400);
+  }  // with the last audio object gone the device closes and completes the file
+  WaveData out;
+  ASSERT_TRUE(capture.read(out));
+  const size_t ms = out.rate / 1000;
+  ASSERT_GT(stopped_at, 300 * ms);
+  ASSERT_GT(out.frames(), stopped_at + 300 * ms);
+  for (unsigned int c = 0; c < 2; c++) {
+    EXPECT_GT(out.rms(c, stopped_at - 200 * ms, stopped_at), 0.2f) << "channel " << c;
+    EXPECT_LT(out.peak(c, stopped_at + 100 * ms, out.frames()), 0.001f) << "channel " << c;
+  }
+  EXPECT_NEAR(out.frequency(0, stopped_at - 200 * ms, stopped_at), 440, 440 * 0.05);
+  EXPECT_NEAR(out.frequency(1, stopped_at - 200 * ms, stopped_at), 660, 660 * 0.05);
+}
+
+// A second load keeps the player and makes it play the new samples: the right channel carries
+// the stereo file's 660 Hz, not the mono file's 440 Hz.
+TEST(AudioOutput, ReloadedSoundPlaysTheNewSamplesOnTheSamePlayer) {
+  WaveCapture capture;
+  size_t stopped_at = 0;
+  {
+    qx::Sound sound;
+    ASSERT_EQ(sound.loadSound(dataFile("mono_22050.mp3")), 0);
+    const sf::Sound* p_player = sound.getPlayer();
+    ASSERT_NE(p_player, nullptr);
+    ASSERT_EQ(sound.loadSound(dataFile("stereo_44100.mp3")), 0);
+    EXPECT_EQ(sound.getPlayer(), p_player);
+    EXPECT_EQ(sound.getSoundBuffer().getChannelCount(), 2u);
+    sound.play(true);
+    sleepMs(400);
+    stopped_at = capture.framesWritten();
+    sound.stop();
+  }
+  WaveData out;
+  ASSERT_TRUE(capture.read(out));
+  const size_t ms = out.rate / 1000;
+  ASSERT_GT(stopped_at, 200 * ms);
+  EXPECT_NEAR(out.frequency(0, stopped_at - 200 * ms, stopped_at), 440, 440 * 0.05);
+  EXPECT_NEAR(out.frequency(1, stopped_at - 200 * ms, stopped_at), 660, 660 * 0.05);
+}
+
+// Looped music runs on across its seams without a silent gap: decoding drops the encoder's
+// delay and padding, and the loop seeks back to the first sample.
+TEST(AudioOutput, LoopedMusicHasNoGapAtTheSeam) {
+  WaveCapture capture;
+  size_t stopped_at = 0;
+  {
+    qx::Music music;
+    ASSERT_EQ(music.loadMusic(dataFile("stereo_44100.mp3")), 0);
+    music.play(true);
+    sleepMs(1500);  // two seams at least
+    stopped_at = capture.framesWritten();
+    music.stop();
+  }
+  WaveData out;
+  ASSERT_TRUE(capture.read(out));
+  const size_t ms = out.rate / 1000;
+  size_t start = 0;
+  while (start < out.frames() && out.peak(0, start, start + 1) < 0.05f)
+    start++;
+  ASSERT_GT(stopped_at, start + 1050 * ms) << "first sound at frame " << start;
+  size_t longest_quiet = 0;
+  size_t quiet = 0;
+  for (size_t f = start; f < stopped_at - 20 * ms; f++) {
+    quiet = out.peak(0, f, f + 1) < 0.02f && out.peak(1, f, f + 1) < 0.02f ? quiet + 1 : 0;
+    longest_quiet = std::max(longest_quiet, quiet);
+  }
+  EXPECT_LT(longest_quiet, 1 * ms);
+}

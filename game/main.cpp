@@ -1,6 +1,7 @@
 // Halvorn's entry: starts the engine and the game, runs the game loop until the game ends,
 // and stops everything again. Command-line arguments are ignored.
 #include "engine/Quorvex.h"
+#include "game/assets.h"
 
 namespace {
 // Ctrl-C or a termination request ends the game the way closing the window does.
@@ -20,6 +21,7 @@ int main() {
 
   log_manager.setFlush(true);
   log_manager.writeLog("Welcome to Halvorn. A game by Quenn and Tarv");
+  loadResources();
 
   game_manager.run();
 

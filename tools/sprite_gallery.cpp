@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   qx::LogManager::getInstance().startUp();
   qx::Config::getInstance().loadConfig(std::string("font_file:") + argv[2] + ",");
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
-  if (display.startUp() != 0) return 1;
+  if (display.startUp() != 0)
+    return 1;
   qx::WorldManager::getInstance().startUp();
   qx::WorldManager::getInstance().setView(qx::Box(qx::Vector(0, 0), 80, 24));
   qx::ResourceManager& resources = qx::ResourceManager::getInstance();
@@ -38,8 +39,9 @@ int main(int argc, char** argv) {
     qx::Sprite* p_sprite = resources.getSprite(name);
     for (int f = 0; f < p_sprite->getFrameCount(); f++) {
       display.presentFrame();
-      display.drawText(qx::Vector(0, 0), name + " frame " + std::to_string(f + 1) + "/" +
-                                             std::to_string(p_sprite->getFrameCount()),
+      display.drawText(qx::Vector(0, 0),
+                       name + " frame " + std::to_string(f + 1) + "/" +
+                           std::to_string(p_sprite->getFrameCount()),
                        qx::JUSTIFY_LEFT, qx::WHITE);
       p_sprite->draw(f, qx::Vector(40, 12), p_sprite->getTransparency());
       sf::RenderWindow& window = *display.getWindow();
@@ -49,9 +51,9 @@ int main(int argc, char** argv) {
       std::string png = out_dir + "/" + name + "-" + std::to_string(f + 1) + ".png";
       shot.copyToImage().saveToFile(png);
     }
-    std::printf("%s: %d frame(s) of %dx%d, %s, slowdown %d\n", file.c_str(), p_sprite->getFrameCount(),
-                p_sprite->getWidth(), p_sprite->getHeight(), qx::toString(p_sprite->getColor()).c_str(),
-                p_sprite->getSlowdown());
+    std::printf("%s: %d frame(s) of %dx%d, %s, slowdown %d\n", file.c_str(),
+                p_sprite->getFrameCount(), p_sprite->getWidth(), p_sprite->getHeight(),
+                qx::toString(p_sprite->getColor()).c_str(), p_sprite->getSlowdown());
   }
   display.shutDown();
   return failures == 0 ? 0 : 1;

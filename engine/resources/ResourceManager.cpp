@@ -9,13 +9,19 @@
 namespace qx {
 
 namespace {
-const LogManager& logger() { return LogManager::getInstance(); }
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
 }  // namespace
 
-ResourceManager::ResourceManager() : m_p_sprite{}, m_sprite_count(0) { setType("ResourceManager"); }
+ResourceManager::ResourceManager()
+    : m_p_sprite{}, m_sprite_count(0), m_sound_count(0), m_music_count(0) {
+  setType("ResourceManager");
+}
 
 ResourceManager::~ResourceManager() {
-  for (int i = 0; i < m_sprite_count; i++) delete m_p_sprite[i];
+  for (int i = 0; i < m_sprite_count; i++)
+    delete m_p_sprite[i];
 }
 
 ResourceManager& ResourceManager::getInstance() {
@@ -24,17 +30,22 @@ ResourceManager& ResourceManager::getInstance() {
 }
 
 bool ResourceManager::started(bool report) const {
-  if (isStarted()) return true;
-  if (report) logger().writeLog("%s not started!", getType().c_str());
+  if (isStarted())
+    return true;
+  if (report)
+    logger().writeLog("%s not started!", getType().c_str());
   return false;
 }
 
 int ResourceManager::startUp() {
   if (isStarted()) {
-    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(), getType().c_str());
+    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
+                      getType().c_str());
     return -1;
   }
   m_sprite_count = 0;
+  m_sound_count = 0;
+  m_music_count = 0;
   Manager::startUp();
   logger().writeLog(5, "RM::startUp(): successfully started.");
   return 0;
@@ -46,14 +57,20 @@ void ResourceManager::shutDown() {
     m_p_sprite[i] = nullptr;
   }
   m_sprite_count = 0;
+  for (int i = 0; i < m_sound_count; i++)
+    m_sound[i].stop();
+  for (int i = 0; i < m_music_count; i++)
+    m_music[i].stop();
   Manager::shutDown();
   logger().writeLog(5, "RM::shutDown(): successfully stopped.");
 }
 
 int ResourceManager::loadSprite(std::string file_name, std::string label) {
-  if (!started(true)) return -1;
+  if (!started(true))
+    return -1;
   if (m_sprite_count == MAX_SPRITES) {
-    logger().writeLog("RM::loadRobustSprite(): Error! Cannot add more Sprites (max is %d).", MAX_SPRITES);
+    logger().writeLog("RM::loadRobustSprite(): Error! Cannot add more Sprites (max is %d).",
+                      MAX_SPRITES);
     logger().writeLog("RM::loadRobustSprite(): Sprite '%s' not loaded.", label.c_str());
     return -1;
   }
@@ -96,7 +113,8 @@ int ResourceManager::loadSprite(std::string file_name, std::string label) {
 }
 
 void ResourceManager::logFrames(const Sprite& sprite) const {
-  if (logger().getLogLevel() < 15) return;  // nothing below would be written
+  if (logger().getLogLevel() < 15)
+    return;  // nothing below would be written
   logger().writeLog(15, "RM::loadSprite(): Sprite '%s' frames:", sprite.getLabel().c_str());
   for (int f = 0; f < sprite.getFrameCount(); f++) {
     logger().writeLog(15, "\tFrame %d:", f + 1);
@@ -112,9 +130,70 @@ void ResourceManager::logFrames(const Sprite& sprite) const {
 Sprite* ResourceManager::getSprite(std::string label) const {
   logger().writeLog(5, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
   for (int i = 0; i < m_sprite_count; i++) {
-    if (m_p_sprite[i]->getLabel() == label) return m_p_sprite[i];
+    if (m_p_sprite[i]->getLabel() == label)
+      return m_p_sprite[i];
   }
   logger().writeLog("RM::getSprite(): Warning! Sprite '%s' not found.", label.c_str());
+  return nullptr;
+}
+
+int ResourceManager::loadSound(std::string file_name, std::string label) {
+  if (!started(true))
+    return -1;
+  if (m_sound_count == MAX_SOUNDS) {
+    logger().writeLog("RM::loadSound(): Error! Unable to add more sounds (max is %d).", MAX_SOUNDS);
+    return -1;
+  }
+  if (m_sound[m_sound_count].loadSound(file_name) != 0) {
+    logger().writeLog("RM::loadSound(): Error! Cannot load sound from file '%s'.",
+                      file_name.c_str());
+    return -1;
+  }
+  m_sound[m_sound_count].setLabel(label);
+  logger().writeLog(1, "RM::loadSound(): Sound '%s' successfully loaded.", label.c_str());
+  m_sound_count++;
+  return 0;
+}
+
+Sound* ResourceManager::getSound(std::string label) {
+  logger().writeLog(5, "RM::getSound(): Looking for sound '%s'.", label.c_str());
+  for (int i = 0; i < m_sound_count; i++) {
+    if (m_sound[i].getLabel() == label)
+      return &m_sound[i];
+  }
+  logger().writeLog("RM::getSound(): Warning! Sound '%s' not found.", label.c_str());
+  return nullptr;
+}
+
+int ResourceManager::loadMusic(std::string file_name, std::string label) {
+  if (!started(true))
+    return -1;
+  if (m_music_count == MAX_MUSICS) {
+    logger().writeLog("RM::loadMusic(): Error! Unable to add more musics (max is %d).", MAX_MUSICS);
+    return -1;
+  }
+  if (label.empty()) {
+    logger().writeLog("RM::loadMusic(): Error! Must provide label for music.");
+    return -1;
+  }
+  if (m_music[m_music_count].loadMusic(file_name) != 0) {
+    logger().writeLog("RM::loadmusic(): Error! Cannot load music from file '%s'.",
+                      file_name.c_str());
+    return -1;
+  }
+  m_music[m_music_count].setLabel(label);
+  logger().writeLog(1, "RM::loadMusic(): Music '%s' successfully loaded.", label.c_str());
+  m_music_count++;
+  return 0;
+}
+
+Music* ResourceManager::getMusic(std::string label) {
+  logger().writeLog(5, "RM::getMusic(): Looking for music '%s'.", label.c_str());
+  for (int i = 0; i < m_music_count; i++) {
+    if (m_music[i].getLabel() == label)
+      return &m_music[i];
+  }
+  logger().writeLog("RM::getMusic(): Warning! Music '%s' not found.", label.c_str());
   return nullptr;
 }
 

@@ -7,11 +7,15 @@
 #include <string>
 
 #include "engine/core/Manager.h"
+#include "engine/resources/Music.h"
+#include "engine/resources/Sound.h"
 #include "engine/resources/Sprite.h"
 
 namespace qx {
 
 const int MAX_SPRITES = 1000;
+const int MAX_SOUNDS = 100;
+const int MAX_MUSICS = 50;
 
 class ResourceManager : public Manager {
  public:
@@ -21,7 +25,7 @@ class ResourceManager : public Manager {
   ResourceManager& operator=(const ResourceManager&) = delete;
 
   int startUp() override;
-  // Destroys the sprites.
+  // Destroys the sprites and stops every sound and music piece.
   void shutDown() override;
 
   // Reads a sprite file and keeps the sprite under `label`. 0, or -1 with the reasons logged.
@@ -32,7 +36,16 @@ class ResourceManager : public Manager {
   Sprite* loadSimpleSprite(std::istream& file);
   Sprite* loadRobustSprite(std::istream& file);
 
+  // Decodes a sound file into the next sound slot; -1 when full or unreadable.
+  int loadSound(std::string file_name, std::string label);
+  Sound* getSound(std::string label);
+  // Opens a music file for streaming into the next music slot; the label must not be empty.
+  int loadMusic(std::string file_name, std::string label);
+  Music* getMusic(std::string label);
+
   int getSpriteCount() const { return m_sprite_count; }
+  int getSoundCount() const { return m_sound_count; }
+  int getMusicCount() const { return m_music_count; }
 
  private:
   ResourceManager();
@@ -41,6 +54,12 @@ class ResourceManager : public Manager {
 
   Sprite* m_p_sprite[MAX_SPRITES];
   int m_sprite_count;
+  // Audio slots live as long as the manager: players refer to their own buffers and streams
+  // keep their files open, so they are handed out by pointer and never copied.
+  Sound m_sound[MAX_SOUNDS];
+  int m_sound_count;
+  Music m_music[MAX_MUSICS];
+  int m_music_count;
 };
 
 }  // namespace qx

@@ -11,32 +11,42 @@ namespace qx {
 
 namespace {
 
-const LogManager& logger() { return LogManager::getInstance(); }
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
 
 // The colour a word names, "default" being white; -1 for anything else.
 int colorOfWord(const std::string& word) {
-  static const char* const WORDS[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
-  if (word == "default") return WHITE;
+  static const char* const WORDS[] = {"black", "red",     "green", "yellow",
+                                      "blue",  "magenta", "cyan",  "white"};
+  if (word == "default")
+    return WHITE;
   for (int c = 0; c < 8; c++) {
-    if (word == WORDS[c]) return c;
+    if (word == WORDS[c])
+      return c;
   }
   return -1;
 }
 
 void logLeftovers(const std::vector<std::string>& lines, const char* section) {
-  if (lines.empty()) return;
+  if (lines.empty())
+    return;
   logger().writeLog(1, "RM::loadRobustSprite(): Warning! Unused %s lines:", section);
-  for (const std::string& line : lines) logger().writeLog(1, "\t'%s'", line.c_str());
+  for (const std::string& line : lines)
+    logger().writeLog(1, "\t'%s'", line.c_str());
 }
 
 }  // namespace
 
 Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
-  if (!started(true)) return nullptr;
+  if (!started(true))
+    return nullptr;
 
   std::vector<std::string> header = readData(file, "HEADER");
-  if (header.empty()) return nullptr;
-  logger().writeLog(20, "ResourceManager::loadRobustSprite(): After header, line number: '%d'", getSpriteLineNumber());
+  if (header.empty())
+    return nullptr;
+  logger().writeLog(20, "ResourceManager::loadRobustSprite(): After header, line number: '%d'",
+                    getSpriteLineNumber());
 
   int frames = matchLineInt(header, "frames");
   if (frames == -1) {
@@ -87,8 +97,10 @@ Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
 
   int header_end = getSpriteLineNumber();
   std::vector<std::string> body = readData(file, "BODY");
-  if (body.empty()) return nullptr;
-  logger().writeLog(20, "ResourceManager::loadRobustSprite(): After reading body: line number is '%d'",
+  if (body.empty())
+    return nullptr;
+  logger().writeLog(20,
+                    "ResourceManager::loadRobustSprite(): After reading body: line number is '%d'",
                     getSpriteLineNumber());
 
   std::unique_ptr<Sprite> p_sprite(new (std::nothrow) Sprite(frames));
@@ -103,7 +115,8 @@ Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
 
   int color = colorOfWord(color_word);
   if (color < 0) {
-    logger().writeLog("RM::loadRobustSprite(): Error! Unrecognized color '%s'.", color_word.c_str());
+    logger().writeLog("RM::loadRobustSprite(): Error! Unrecognized color '%s'.",
+                      color_word.c_str());
     logger().writeLog("  Valid colors are: black, red, green, yellow,");
     logger().writeLog("                    blue, magenta, cyan and white.");
     return nullptr;
@@ -133,7 +146,8 @@ Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
   }
 
   std::vector<std::string> footer = readData(file, "FOOTER");
-  if (footer.empty()) return nullptr;
+  if (footer.empty())
+    return nullptr;
   if (matchLineStr(footer, "version").empty()) {
     logger().writeLog("RM::loadRobustSprite(): Error! Missing '%s' in FOOTER (line %d).", "version",
                       getSpriteLineNumber());

@@ -12,9 +12,12 @@ namespace qx {
 
 namespace {
 
-const LogManager& logger() { return LogManager::getInstance(); }
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
 
-const char* const COLOR_WORDS[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
+const char* const COLOR_WORDS[] = {"black", "red",     "green", "yellow",
+                                   "blue",  "magenta", "cyan",  "white"};
 
 // Reads one header line; empty (after logging) when the file ended.
 std::string headerLine(std::istream& file, const char* missing) {
@@ -31,45 +34,56 @@ std::string headerLine(std::istream& file, const char* missing) {
 }  // namespace
 
 Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
-  if (!started(true)) return nullptr;
+  if (!started(true))
+    return nullptr;
 
   std::string line = headerLine(file, "\tMissing frames (an integer).");
-  if (line.empty()) return nullptr;
+  if (line.empty())
+    return nullptr;
   int frames = std::atoi(line.c_str());
   if (frames <= 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Number of frames is %d.", getSpriteLineNumber(), frames);
+    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Number of frames is %d.",
+                      getSpriteLineNumber(), frames);
     return nullptr;
   }
   line = headerLine(file, "\tMissing width (an integer).");
-  if (line.empty()) return nullptr;
+  if (line.empty())
+    return nullptr;
   int width = std::atoi(line.c_str());
   if (width <= 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Width is '%s'.", getSpriteLineNumber(), line.c_str());
+    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Width is '%s'.",
+                      getSpriteLineNumber(), line.c_str());
     return nullptr;
   }
   line = headerLine(file, "\tMissing height (an integer).");
-  if (line.empty()) return nullptr;
+  if (line.empty())
+    return nullptr;
   int height = std::atoi(line.c_str());
   if (height <= 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Height is '%s'.", getSpriteLineNumber(), line.c_str());
+    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Height is '%s'.",
+                      getSpriteLineNumber(), line.c_str());
     return nullptr;
   }
   line = headerLine(file, "\tMissing slowdown (an integer).");
-  if (line.empty()) return nullptr;
+  if (line.empty())
+    return nullptr;
   int slowdown = std::atoi(line.c_str());
   if (slowdown < 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Slowdown is '%s'.", getSpriteLineNumber(), line.c_str());
+    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Slowdown is '%s'.",
+                      getSpriteLineNumber(), line.c_str());
     return nullptr;
   }
   line = headerLine(file, "\tMissing color (a string).");
-  if (line.empty()) return nullptr;
+  if (line.empty())
+    return nullptr;
   int color = -1;
   for (int c = 0; c < 8; c++) {
-    if (line == COLOR_WORDS[c]) color = c;
+    if (line == COLOR_WORDS[c])
+      color = c;
   }
   if (color < 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Unrecognized color '%s'.", getSpriteLineNumber(),
-                      line.c_str());
+    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Unrecognized color '%s'.",
+                      getSpriteLineNumber(), line.c_str());
     logger().writeLog("  Valid colors are: black, red, green, yellow,");
     logger().writeLog("                    blue, magenta, cyan or white.");
     return nullptr;
@@ -125,7 +139,8 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
     std::getline(file, extra);
     setSpriteLineNumber(getSpriteLineNumber() + 1);
     if (!(file.eof() && extra.empty())) {
-      if (!extra.empty() && extra.back() == '\r') extra.pop_back();
+      if (!extra.empty() && extra.back() == '\r')
+        extra.pop_back();
       logger().writeLog("RM::loadSimpleSprite(): Error line %d!", getSpriteLineNumber());
       logger().writeLog("\tExtra file data: '%s'", extra.c_str());
       return nullptr;

@@ -26,20 +26,23 @@ Sprite::Sprite(int max_frames)
     }
   }
   if (!reserved) {
-    LogManager::getInstance().writeLog("Sprite::Sprite(): Error! Unable to allocate %d frames.", max_frames);
+    LogManager::getInstance().writeLog("Sprite::Sprite(): Error! Unable to allocate %d frames.",
+                                       max_frames);
     return;
   }
   m_max_frame_count = max_frames;
 }
 
 int Sprite::addFrame(Frame frame) {
-  if (m_frame_count == m_max_frame_count) return -1;
+  if (m_frame_count == m_max_frame_count)
+    return -1;
   m_frames[m_frame_count++] = std::move(frame);
   return 0;
 }
 
 Frame Sprite::getFrame(int index) const {
-  if (index < 0 || index >= m_frame_count) return Frame();
+  if (index < 0 || index >= m_frame_count)
+    return Frame();
   return m_frames[index];
 }
 

@@ -8,12 +8,18 @@ namespace qx {
 
 namespace {
 int g_sprite_line = 0;
-const LogManager& logger() { return LogManager::getInstance(); }
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
 
 }  // namespace
 
-int getSpriteLineNumber() { return g_sprite_line; }
-void setSpriteLineNumber(int line) { g_sprite_line = line; }
+int getSpriteLineNumber() {
+  return g_sprite_line;
+}
+void setSpriteLineNumber(int line) {
+  g_sprite_line = line;
+}
 
 std::string getLine(std::istream& stream, bool count) {
   if (!stream.good()) {
@@ -22,8 +28,10 @@ std::string getLine(std::istream& stream, bool count) {
   }
   std::string line;
   std::getline(stream, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (count) g_sprite_line++;
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  if (count)
+    g_sprite_line++;
   return line;
 }
 
@@ -32,16 +40,16 @@ std::vector<std::string> readData(std::istream& file, std::string name) {
   std::string close_tag = "</" + name + ">";
   std::string line = getLine(file, true);
   if (line != open_tag) {
-    logger().writeLog("readData(): Error line %d! Expected '%s', have '%s'.", g_sprite_line, open_tag.c_str(),
-                      line.c_str());
+    logger().writeLog("readData(): Error line %d! Expected '%s', have '%s'.", g_sprite_line,
+                      open_tag.c_str(), line.c_str());
     return {};
   }
   std::vector<std::string> lines;
   line = getLine(file, false);
   while (line != close_tag) {
     if (line.empty()) {
-      logger().writeLog("readData(): Error! Stop at line %d, never encountered '%s'.", g_sprite_line,
-                        close_tag.c_str());
+      logger().writeLog("readData(): Error! Stop at line %d, never encountered '%s'.",
+                        g_sprite_line, close_tag.c_str());
       return {};
     }
     lines.push_back(line);
@@ -61,7 +69,8 @@ int matchLineInt(std::vector<std::string>& lines, const char* key) {
       ++it;
       continue;
     }
-    if (result != -1) logger().writeLog(1, "matchLineInt(): Warning! '%s' matches multiple lines.", it->c_str());
+    if (result != -1)
+      logger().writeLog(1, "matchLineInt(): Warning! '%s' matches multiple lines.", it->c_str());
     std::string text = it->size() > prefix.size() ? it->substr(prefix.size() + 1) : "";
     result = std::atoi(text.c_str());
     it = lines.erase(it);
@@ -77,7 +86,8 @@ std::string matchLineStr(std::vector<std::string>& lines, const char* key) {
       ++it;
       continue;
     }
-    if (!result.empty()) logger().writeLog(1, "matchLineStr(): Warning! '%s' matches multiple lines.", it->c_str());
+    if (!result.empty())
+      logger().writeLog(1, "matchLineStr(): Warning! '%s' matches multiple lines.", it->c_str());
     result = it->size() > prefix.size() ? it->substr(prefix.size() + 1) : "";
     it = lines.erase(it);
   }

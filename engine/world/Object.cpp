@@ -182,7 +182,8 @@ void Object::setBox(Box box) {
 int Object::setSprite(std::string label) {
   Sprite* p_sprite = ResourceManager::getInstance().getSprite(label);
   if (!p_sprite) {
-    LogManager::getInstance().writeLog("Object::setSprite(): Warning! Sprite '%s' not found", label.c_str());
+    LogManager::getInstance().writeLog("Object::setSprite(): Warning! Sprite '%s' not found",
+                                       label.c_str());
     return -1;
   }
   m_animation.setSprite(p_sprite);
@@ -193,10 +194,13 @@ int Object::setSprite(std::string label) {
 void Object::setAnimation(Animation animation, bool set_box) {
   m_animation = std::move(animation);
   mark(ANIMATION);
-  if (set_box) setBox(m_animation.getBox());
+  if (set_box)
+    setBox(m_animation.getBox());
 }
 
-int Object::draw() { return m_animation.draw(m_position); }
+int Object::draw() {
+  return m_animation.draw(m_position);
+}
 
 void Object::setFollowPath(bool follow) {
   m_follow_path = follow;

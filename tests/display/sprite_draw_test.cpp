@@ -23,10 +23,12 @@ std::vector<std::pair<int, int>> cellsIn(const sf::Image& image, sf::Color colou
       for (int y = row * 24 + 8; y < row * 24 + 28 && y < 480; y++) {
         for (int x = column * 16; x < column * 16 + 14; x++) {
           sf::Color p = image.getPixel(x, y);
-          n += std::abs(p.r - colour.r) < 60 && std::abs(p.g - colour.g) < 60 && std::abs(p.b - colour.b) < 60;
+          n += std::abs(p.r - colour.r) < 60 && std::abs(p.g - colour.g) < 60 &&
+               std::abs(p.b - colour.b) < 60;
         }
       }
-      if (n > 5) cells.push_back({column, row});
+      if (n > 5)
+        cells.push_back({column, row});
     }
   }
   return cells;
@@ -34,9 +36,10 @@ std::vector<std::pair<int, int>> cellsIn(const sf::Image& image, sf::Color colou
 }  // namespace
 
 TEST(SpriteDrawing, FramesAreCentredAndTransparentCellsShowWhatIsBehind) {
-  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:640,window_vertical_pixels:480,"
-                                 "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"),
-            0);
+  ASSERT_EQ(
+      qxtest::startDisplay("window_horizontal_pixels:640,window_vertical_pixels:480,"
+                           "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"),
+      0);
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   display.presentFrame();
   qx::Sprite sprite(1);
@@ -44,11 +47,15 @@ TEST(SpriteDrawing, FramesAreCentredAndTransparentCellsShowWhatIsBehind) {
   sprite.setHeight(3);
   sprite.setColor(qx::GREEN);
   sprite.setTransparency('.');
-  sprite.addFrame(qx::Frame(3, 3, "MMM" "M.M" "MMM"));
+  sprite.addFrame(qx::Frame(3, 3,
+                            "MMM"
+                            "M.M"
+                            "MMM"));
   display.drawCharacter(Vector(10, 5), 'W', qx::RED);  // behind the hole
   EXPECT_EQ(sprite.draw(0, Vector(10, 5), sprite.getTransparency()), 0);
   sf::Image image = qxtest::captureWindow(*display.getWindow());
   EXPECT_EQ(cellsIn(image, sf::Color::Green),
-            (std::vector<std::pair<int, int>>{{9, 4}, {10, 4}, {11, 4}, {9, 5}, {11, 5}, {9, 6}, {10, 6}, {11, 6}}));
+            (std::vector<std::pair<int, int>>{
+                {9, 4}, {10, 4}, {11, 4}, {9, 5}, {11, 5}, {9, 6}, {10, 6}, {11, 6}}));
   EXPECT_EQ(cellsIn(image, sf::Color::Red), (std::vector<std::pair<int, int>>{{10, 5}}));
 }

@@ -53,13 +53,15 @@ const std::string ROBUST =
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
   return text;
 }
 
 std::string crlf(const std::string& text) {
   std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : text)
+    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
   return out;
 }
 
@@ -69,52 +71,86 @@ struct Broken {
   std::vector<std::string> lines;  // every line written at the default verbosity
 };
 
-void PrintTo(const Broken& b, std::ostream* out) { *out << b.name; }
+void PrintTo(const Broken& b, std::ostream* out) {
+  *out << b.name;
+}
 
-std::string caseName(const testing::TestParamInfo<Broken>& info) { return info.param.name; }
+std::string caseName(const testing::TestParamInfo<Broken>& info) {
+  return info.param.name;
+}
 
 const std::string NOT_LOADED = "RM::loadSprite(): Sprite 'x' NOT loaded.";
 
 std::vector<Broken> brokenSimpleFiles() {
   std::string garbage;
-  for (int c = 0x80; c < 0xc0; c++) garbage += static_cast<char>(c);
+  for (int c = 0x80; c < 0xc0; c++)
+    garbage += static_cast<char>(c);
   return {
-      {"TruncatedHeader", "2\n3\n",
-       {"RM::loadSimpleSprite(): Error! Unexpected end of file.", "\tMissing height (an integer).", NOT_LOADED}},
-      {"WidthNotANumber", replaced(SIMPLE, "\n3\n", "\nx\n"), {"RM::loadSimpleSprite(): Error line 2! Width is 'x'.", NOT_LOADED}},
-      {"HeightZero", replaced(SIMPLE, "3\n2\n4", "3\n0\n4"), {"RM::loadSimpleSprite(): Error line 3! Height is '0'.", NOT_LOADED}},
-      {"NegativeSlowdown", replaced(SIMPLE, "\n4\n", "\n-1\n"),
-       {"RM::loadSimpleSprite(): Error line 4! Slowdown is '-1'.", NOT_LOADED}},
-      {"CapitalColour", replaced(SIMPLE, "red", "Red"),
-       {"RM::loadSimpleSprite(): Error line 5! Unrecognized color 'Red'.", "  Valid colors are: black, red, green, yellow,",
-        "                    blue, magenta, cyan or white.", NOT_LOADED}},
-      {"ColourWithBlank", replaced(SIMPLE, "red", "red "),
-       {"RM::loadSimpleSprite(): Error line 5! Unrecognized color 'red '.", "  Valid colors are: black, red, green, yellow,",
-        "                    blue, magenta, cyan or white.", NOT_LOADED}},
-      {"DefaultColour", replaced(SIMPLE, "red", "default"),
-       {"RM::loadSimpleSprite(): Error line 5! Unrecognized color 'default'.",
-        "  Valid colors are: black, red, green, yellow,", "                    blue, magenta, cyan or white.", NOT_LOADED}},
-      {"RowTooShort", replaced(SIMPLE, "def", "de"),
-       {"RM::loadSimpleSprite(): Error line 7!", "\tLine  7: 'de'", "\tWidth is 2, expected 3.", NOT_LOADED}},
-      {"RowTooLong", replaced(SIMPLE, "jkl", "jklm"),
-       {"RM::loadSimpleSprite(): Error line 9!", "\tLine  9: 'jklm'", "\tWidth is 4, expected 3.", NOT_LOADED}},
-      {"BlankRow", replaced(SIMPLE, "def", ""),
-       {"RM::loadSimpleSprite(): Error! Unexpected end of file.", "\tReading frame 1 of 2, row 2 of 2.", NOT_LOADED}},
-      {"RowsRunOutInFrameTwo", replaced(SIMPLE, "jkl\n", ""),
-       {"RM::loadSimpleSprite(): Error! Unexpected end of file.", "\tReading frame 2 of 2, row 2 of 2.", NOT_LOADED}},
-      {"BlankLineAfterLastRow", SIMPLE + "\n",
-       {"RM::loadSimpleSprite(): Error line 10!", "\tExtra file data: ''", NOT_LOADED}},
-      {"ExtraRows", SIMPLE + "mno\npqr\n",
-       {"RM::loadSimpleSprite(): Error line 10!", "\tExtra file data: 'mno'", NOT_LOADED}},
-      {"LoneCarriageReturnAtTheEnd", SIMPLE + "\r",
-       {"RM::loadSimpleSprite(): Error line 10!", "\tExtra file data: ''", NOT_LOADED}},
-      {"ZeroFrames", replaced(SIMPLE, "2\n3\n2", "0\n3\n2"),
-       {"RM::loadSprite(): Error! Unknown sprite file format.", "RM::loadSprite(): First line is '0'.", NOT_LOADED}},
-      {"Empty", "",
-       {"RM::loadSprite(): Error! Unknown sprite file format.", "RM::loadSprite(): First line is ''.", NOT_LOADED}},
-      {"BinaryGarbage", garbage,
-       {"RM::loadSprite(): Error! Unknown sprite file format.", "RM::loadSprite(): First line is '" + garbage + "'.",
+      {"TruncatedHeader",
+       "2\n3\n",
+       {"RM::loadSimpleSprite(): Error! Unexpected end of file.", "\tMissing height (an integer).",
         NOT_LOADED}},
+      {"WidthNotANumber",
+       replaced(SIMPLE, "\n3\n", "\nx\n"),
+       {"RM::loadSimpleSprite(): Error line 2! Width is 'x'.", NOT_LOADED}},
+      {"HeightZero",
+       replaced(SIMPLE, "3\n2\n4", "3\n0\n4"),
+       {"RM::loadSimpleSprite(): Error line 3! Height is '0'.", NOT_LOADED}},
+      {"NegativeSlowdown",
+       replaced(SIMPLE, "\n4\n", "\n-1\n"),
+       {"RM::loadSimpleSprite(): Error line 4! Slowdown is '-1'.", NOT_LOADED}},
+      {"CapitalColour",
+       replaced(SIMPLE, "red", "Red"),
+       {"RM::loadSimpleSprite(): Error line 5! Unrecognized color 'Red'.",
+        "  Valid colors are: black, red, green, yellow,",
+        "                    blue, magenta, cyan or white.", NOT_LOADED}},
+      {"ColourWithBlank",
+       replaced(SIMPLE, "red", "red "),
+       {"RM::loadSimpleSprite(): Error line 5! Unrecognized color 'red '.",
+        "  Valid colors are: black, red, green, yellow,",
+        "                    blue, magenta, cyan or white.", NOT_LOADED}},
+      {"DefaultColour",
+       replaced(SIMPLE, "red", "default"),
+       {"RM::loadSimpleSprite(): Error line 5! Unrecognized color 'default'.",
+        "  Valid colors are: black, red, green, yellow,",
+        "                    blue, magenta, cyan or white.", NOT_LOADED}},
+      {"RowTooShort",
+       replaced(SIMPLE, "def", "de"),
+       {"RM::loadSimpleSprite(): Error line 7!", "\tLine  7: 'de'", "\tWidth is 2, expected 3.",
+        NOT_LOADED}},
+      {"RowTooLong",
+       replaced(SIMPLE, "jkl", "jklm"),
+       {"RM::loadSimpleSprite(): Error line 9!", "\tLine  9: 'jklm'", "\tWidth is 4, expected 3.",
+        NOT_LOADED}},
+      {"BlankRow",
+       replaced(SIMPLE, "def", ""),
+       {"RM::loadSimpleSprite(): Error! Unexpected end of file.",
+        "\tReading frame 1 of 2, row 2 of 2.", NOT_LOADED}},
+      {"RowsRunOutInFrameTwo",
+       replaced(SIMPLE, "jkl\n", ""),
+       {"RM::loadSimpleSprite(): Error! Unexpected end of file.",
+        "\tReading frame 2 of 2, row 2 of 2.", NOT_LOADED}},
+      {"BlankLineAfterLastRow",
+       SIMPLE + "\n",
+       {"RM::loadSimpleSprite(): Error line 10!", "\tExtra file data: ''", NOT_LOADED}},
+      {"ExtraRows",
+       SIMPLE + "mno\npqr\n",
+       {"RM::loadSimpleSprite(): Error line 10!", "\tExtra file data: 'mno'", NOT_LOADED}},
+      {"LoneCarriageReturnAtTheEnd",
+       SIMPLE + "\r",
+       {"RM::loadSimpleSprite(): Error line 10!", "\tExtra file data: ''", NOT_LOADED}},
+      {"ZeroFrames",
+       replaced(SIMPLE, "2\n3\n2", "0\n3\n2"),
+       {"RM::loadSprite(): Error! Unknown sprite file format.",
+        "RM::loadSprite(): First line is '0'.", NOT_LOADED}},
+      {"Empty",
+       "",
+       {"RM::loadSprite(): Error! Unknown sprite file format.",
+        "RM::loadSprite(): First line is ''.", NOT_LOADED}},
+      {"BinaryGarbage",
+       garbage,
+       {"RM::loadSprite(): Error! Unknown sprite file format.",
+        "RM::loadSprite(): First line is '" + garbage + "'.", NOT_LOADED}},
   };
 }
 
@@ -122,39 +158,55 @@ std::vector<Broken> brokenRobustFiles() {
   const std::string COLOURS_1 = "  Valid colors are: black, red, green, yellow,";
   const std::string COLOURS_2 = "                    blue, magenta, cyan and white.";
   return {
-      {"MissingFrames", replaced(ROBUST, "frames 2\n", ""),
+      {"MissingFrames",
+       replaced(ROBUST, "frames 2\n", ""),
        {"RM::loadRobustSprite(): Error! Missing 'frames' in header.", NOT_LOADED}},
-      {"MissingHeight", replaced(ROBUST, "height 2\n", ""),
+      {"MissingHeight",
+       replaced(ROBUST, "height 2\n", ""),
        {"RM::loadRobustSprite(): Error! Missing 'height' in header.", NOT_LOADED}},
-      {"RowTooShort", replaced(ROBUST, "a#c", "ab"),
+      {"RowTooShort",
+       replaced(ROBUST, "a#c", "ab"),
        {"\tError! Line 10: Line length is 2 (frame width is 3).", "\tLine 10: 'ab'",
         "RM::loadRobustSprite(): Error! No frame data to add.", NOT_LOADED}},
-      {"WrongRowInSecondFrame", replaced(ROBUST, "#k#", "#k#x"),
+      {"WrongRowInSecondFrame",
+       replaced(ROBUST, "#k#", "#k#x"),
        {"\tError! Line 14: Line length is 4 (frame width is 3).", "\tLine 14: '#k#x'",
         "RM::loadRobustSprite(): Error! No frame data to add.", NOT_LOADED}},
-      {"EndInCapitals", replaced(ROBUST, "def\nend", "def\nEND"),
-       {"\tError! Line 12: Expected 'end'.", "\tLine 12: 'END'", "RM::loadRobustSprite(): Error! No frame data to add.",
-        NOT_LOADED}},
-      {"FewerFramesThanDeclared", replaced(ROBUST, "frames 2", "frames 3"),
-       {"\tError! Line 16: No more frame data before 'end'.", "RM::loadRobustSprite(): Error! No frame data to add.",
-        NOT_LOADED}},
-      {"BlankLineInHeader", replaced(ROBUST, "color cyan\n", "\n"),
+      {"EndInCapitals",
+       replaced(ROBUST, "def\nend", "def\nEND"),
+       {"\tError! Line 12: Expected 'end'.", "\tLine 12: 'END'",
+        "RM::loadRobustSprite(): Error! No frame data to add.", NOT_LOADED}},
+      {"FewerFramesThanDeclared",
+       replaced(ROBUST, "frames 2", "frames 3"),
+       {"\tError! Line 16: No more frame data before 'end'.",
+        "RM::loadRobustSprite(): Error! No frame data to add.", NOT_LOADED}},
+      {"BlankLineInHeader",
+       replaced(ROBUST, "color cyan\n", "\n"),
        {"readData(): Error! Stop at line 4, never encountered '</HEADER>'.", NOT_LOADED}},
-      {"ExtraFrameInBody", replaced(ROBUST, "</BODY>", "mno\npqr\nend\n</BODY>"),
-       {"RM::loadRobustSprite(): Error! Extra BODY:", "\tLine 16: mno", "\tLine 17: pqr", "\tLine 18: end", NOT_LOADED}},
-      {"MissingVersion", replaced(ROBUST, "version 1", "author me"),
+      {"ExtraFrameInBody",
+       replaced(ROBUST, "</BODY>", "mno\npqr\nend\n</BODY>"),
+       {"RM::loadRobustSprite(): Error! Extra BODY:", "\tLine 16: mno", "\tLine 17: pqr",
+        "\tLine 18: end", NOT_LOADED}},
+      {"MissingVersion",
+       replaced(ROBUST, "version 1", "author me"),
        {"RM::loadRobustSprite(): Error! Missing 'version' in FOOTER (line 19).", NOT_LOADED}},
-      {"NoFooter", replaced(ROBUST, "<FOOTER>\nversion 1\n</FOOTER>\n", ""),
+      {"NoFooter",
+       replaced(ROBUST, "<FOOTER>\nversion 1\n</FOOTER>\n", ""),
        {"readData(): Error line 17! Expected '<FOOTER>', have ''.", NOT_LOADED}},
-      {"TruncatedBody", ROBUST.substr(0, ROBUST.find("end\n</BODY>")),
+      {"TruncatedBody",
+       ROBUST.substr(0, ROBUST.find("end\n</BODY>")),
        {"readData(): Error! Stop at line 14, never encountered '</BODY>'.", NOT_LOADED}},
-      {"UnknownColour", replaced(ROBUST, "color cyan", "color orange"),
-       {"RM::loadRobustSprite(): Error! Unrecognized color 'orange'.", COLOURS_1, COLOURS_2, NOT_LOADED}},
-      {"SomethingBetweenSections", replaced(ROBUST, "</HEADER>\n<BODY>", "</HEADER>\n\n<BODY>"),
-       {"readData(): Error line 9! Expected '<BODY>', have ''.", NOT_LOADED}},
-      {"OpeningTagWithBlank", replaced(ROBUST, "<HEADER>", "<HEADER> "),
-       {"RM::loadSprite(): Error! Unknown sprite file format.", "RM::loadSprite(): First line is '<HEADER> '.",
+      {"UnknownColour",
+       replaced(ROBUST, "color cyan", "color orange"),
+       {"RM::loadRobustSprite(): Error! Unrecognized color 'orange'.", COLOURS_1, COLOURS_2,
         NOT_LOADED}},
+      {"SomethingBetweenSections",
+       replaced(ROBUST, "</HEADER>\n<BODY>", "</HEADER>\n\n<BODY>"),
+       {"readData(): Error line 9! Expected '<BODY>', have ''.", NOT_LOADED}},
+      {"OpeningTagWithBlank",
+       replaced(ROBUST, "<HEADER>", "<HEADER> "),
+       {"RM::loadSprite(): Error! Unknown sprite file format.",
+        "RM::loadSprite(): First line is '<HEADER> '.", NOT_LOADED}},
   };
 }
 
@@ -174,7 +226,8 @@ class SpriteFiles : public testing::Test {
 class BrokenSimple : public SpriteFiles, public testing::WithParamInterface<Broken> {};
 class BrokenRobust : public SpriteFiles, public testing::WithParamInterface<Broken> {};
 
-void checkRefused(const Broken& broken, const std::function<int(const std::string&, const std::string&)>& load) {
+void checkRefused(const Broken& broken,
+                  const std::function<int(const std::string&, const std::string&)>& load) {
   LogCapture capture;
   ResourceManager& rm = ResourceManager::getInstance();
   EXPECT_EQ(load(broken.content, "x"), -1);
@@ -186,12 +239,14 @@ void checkRefused(const Broken& broken, const std::function<int(const std::strin
 }  // namespace
 
 TEST_P(BrokenSimple, IsRefusedWithItsMessages) {
-  checkRefused(GetParam(), [this](const std::string& c, const std::string& l) { return load(c, l); });
+  checkRefused(GetParam(),
+               [this](const std::string& c, const std::string& l) { return load(c, l); });
 }
 INSTANTIATE_TEST_SUITE_P(Table, BrokenSimple, testing::ValuesIn(brokenSimpleFiles()), caseName);
 
 TEST_P(BrokenRobust, IsRefusedWithItsMessages) {
-  checkRefused(GetParam(), [this](const std::string& c, const std::string& l) { return load(c, l); });
+  checkRefused(GetParam(),
+               [this](const std::string& c, const std::string& l) { return load(c, l); });
 }
 INSTANTIATE_TEST_SUITE_P(Table, BrokenRobust, testing::ValuesIn(brokenRobustFiles()), caseName);
 
@@ -216,9 +271,11 @@ TEST_F(SpriteFiles, SimpleFileLoadsWithUnixOrWindowsLineEnds) {
 }
 
 TEST_F(SpriteFiles, RobustFileLoadsWithKeysInAnyOrderAndWindowsLineEnds) {
-  std::string reordered = replaced(replaced(ROBUST, "color cyan\ntransparency #\nslowdown 5\n", "slowdown 5\ntransparency #\ncolor cyan\n"),
+  std::string reordered = replaced(replaced(ROBUST, "color cyan\ntransparency #\nslowdown 5\n",
+                                            "slowdown 5\ntransparency #\ncolor cyan\n"),
                                    "frames 2\nwidth 3\n", "width 3\nframes 2\n");
-  for (const std::string& content : {ROBUST, reordered, crlf(ROBUST), ROBUST + "anything after the footer\n"}) {
+  for (const std::string& content :
+       {ROBUST, reordered, crlf(ROBUST), ROBUST + "anything after the footer\n"}) {
     LogCapture capture;
     ASSERT_EQ(load(content, "robust"), 0);
     EXPECT_TRUE(capture.lines().empty());
@@ -242,7 +299,9 @@ TEST_F(SpriteFiles, RobustWarningsAndNotesDoNotStopTheLoad) {
   sparse = replaced(sparse, "version 1\n", "version 1\nlicence none\n");
   ASSERT_EQ(load(sparse, "sparse"), 0);
   std::vector<std::string> lines = capture.lines();
-  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
   EXPECT_TRUE(has("matchLineInt(): Warning! 'width 3' matches multiple lines."));
   EXPECT_TRUE(has("RM::loadRobustSprite(): Warning! No 'color' in header."));
   EXPECT_TRUE(has("RM::loadRobustSprite(): Note! No 'transparency' in header."));
@@ -321,27 +380,30 @@ TEST(ResourceManagerSprites, LimitsLabelsAndStartUp) {
   EXPECT_EQ(rm.loadSprite(file, "early"), -1);
   ASSERT_EQ(rm.startUp(), 0);
   EXPECT_EQ(rm.startUp(), -1);
-  for (int i = 0; i < qx::MAX_SPRITES; i++) ASSERT_EQ(rm.loadSprite(file, i == 5 ? "dup" : "s" + std::to_string(i)), 0);
+  for (int i = 0; i < qx::MAX_SPRITES; i++)
+    ASSERT_EQ(rm.loadSprite(file, i == 5 ? "dup" : "s" + std::to_string(i)), 0);
   EXPECT_EQ(rm.loadSprite(file, "one too many"), -1);
   EXPECT_EQ(rm.getSpriteCount(), qx::MAX_SPRITES);
   EXPECT_EQ(rm.getSprite("s999")->getLabel(), "s999");
   EXPECT_EQ(rm.getSprite("S999"), nullptr);
   EXPECT_EQ(rm.loadSprite(dir.path() + "/missing.txt", "m"), -1);
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "ResourceManager not started!",
-                                 "ResourceManager::startup(): Warning! ResourceManager already started.",
-                                 "RM::loadRobustSprite(): Error! Cannot add more Sprites (max is 1000).",
-                                 "RM::loadRobustSprite(): Sprite 'one too many' not loaded.",
-                                 "RM::getSprite(): Warning! Sprite 'S999' not found.",
-                                 "RM::loadRobustSprite(): Error! Cannot add more Sprites (max is 1000).",
-                                 "RM::loadRobustSprite(): Sprite 'm' not loaded.",
-                             }));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "ResourceManager not started!",
+                "ResourceManager::startup(): Warning! ResourceManager already started.",
+                "RM::loadRobustSprite(): Error! Cannot add more Sprites (max is 1000).",
+                "RM::loadRobustSprite(): Sprite 'one too many' not loaded.",
+                "RM::getSprite(): Warning! Sprite 'S999' not found.",
+                "RM::loadRobustSprite(): Error! Cannot add more Sprites (max is 1000).",
+                "RM::loadRobustSprite(): Sprite 'm' not loaded.",
+            }));
   rm.shutDown();
   EXPECT_EQ(rm.getSpriteCount(), 0);
   ASSERT_EQ(rm.startUp(), 0);
   EXPECT_EQ(rm.loadSprite(dir.path() + "/missing.txt", "m"), -1);
   EXPECT_EQ(capture.lines().back(), "RM::loadSprite(): Sprite 'm' not loaded.");
-  EXPECT_TRUE(capture.has("RM::loadSprite(): Error! Cannot open file '" + dir.path() + "/missing.txt'."));
+  EXPECT_TRUE(
+      capture.has("RM::loadSprite(): Error! Cannot open file '" + dir.path() + "/missing.txt'."));
 }
 
 TEST(ResourceManagerSprites, LoadedFramesAreLoggedAtLevelFifteen) {
@@ -353,6 +415,59 @@ TEST(ResourceManagerSprites, LoadedFramesAreLoggedAtLevelFifteen) {
   ASSERT_EQ(rm.loadSprite(dir.write("s.txt", SIMPLE), "pair"), 0);
   std::vector<std::string> lines = capture.lines();
   std::vector<std::string> tail(lines.end() - 8, lines.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"RM::loadSprite(): Sprite 'pair' frames:", "\tFrame 1:", "\tabc", "\tdef",
-                                            "\tFrame 2:", "\tghi", "\tjkl", "RM::loadSprite(): Sprite 'pair' loaded."}));
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "RM::loadSprite(): Sprite 'pair' frames:", "\tFrame 1:", "\tabc", "\tdef",
+                      "\tFrame 2:", "\tghi", "\tjkl", "RM::loadSprite(): Sprite 'pair' loaded."}));
+}
+
+TEST(ResourceManagerAudio, LimitsLabelsAndLookups) {
+  std::string tone = std::string(QX_TEST_DATA) + "/mono_32000.mp3";
+  ResourceManager& rm = ResourceManager::getInstance();
+  LogCapture capture;
+  EXPECT_EQ(rm.loadSound(tone, "early"), -1);
+  EXPECT_EQ(rm.loadMusic(tone, "early"), -1);
+  ASSERT_EQ(rm.startUp(), 0);
+  EXPECT_EQ(rm.loadSound(tone, ""), 0);  // sounds may go without a label
+  EXPECT_EQ(rm.loadMusic(tone, ""), -1);
+  for (int i = 1; i < qx::MAX_SOUNDS; i++)
+    ASSERT_EQ(rm.loadSound(tone, i == 1 ? "beep" : "s"), 0);
+  EXPECT_EQ(rm.loadSound(tone, "one too many"), -1);
+  for (int i = 0; i < qx::MAX_MUSICS; i++)
+    ASSERT_EQ(rm.loadMusic(tone, i == 0 ? "tune" : "m"), 0);
+  EXPECT_EQ(rm.loadMusic(tone, "one too many"), -1);
+  EXPECT_EQ(rm.getSound("beep"), rm.getSound("beep"));
+  EXPECT_NE(rm.getSound("beep"), nullptr);
+  EXPECT_NE(rm.getMusic("tune"), nullptr);
+  EXPECT_EQ(rm.getSound("Beep"), nullptr);
+  EXPECT_EQ(rm.getMusic("song"), nullptr);
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
+                                 "ResourceManager not started!",
+                                 "ResourceManager not started!",
+                                 "RM::loadMusic(): Error! Must provide label for music.",
+                                 "RM::loadSound(): Error! Unable to add more sounds (max is 100).",
+                                 "RM::loadMusic(): Error! Unable to add more musics (max is 50).",
+                                 "RM::getSound(): Warning! Sound 'Beep' not found.",
+                                 "RM::getMusic(): Warning! Music 'song' not found.",
+                             }));
+  EXPECT_EQ(rm.getSoundCount(), 100);
+  EXPECT_EQ(rm.getMusicCount(), 50);
+}
+
+TEST(ResourceManagerAudio, UnreadableFilesAreReportedWithTheirNames) {
+  TempDir dir;
+  std::string text = dir.write("not-audio.mp3", "this is not audio\n");
+  ResourceManager& rm = ResourceManager::getInstance();
+  ASSERT_EQ(rm.startUp(), 0);
+  LogCapture capture;
+  testing::internal::CaptureStderr();  // SFML's own complaints
+  EXPECT_EQ(rm.loadSound(text, "x"), -1);
+  EXPECT_EQ(rm.loadMusic(text, "x"), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{
+                "RM::loadSound(): Error! Cannot load sound from file '" + text + "'.",
+                "RM::loadmusic(): Error! Cannot load music from file '" + text + "'.",
+            }));
+  EXPECT_EQ(rm.getSoundCount(), 0);
+  EXPECT_EQ(rm.getMusicCount(), 0);
 }

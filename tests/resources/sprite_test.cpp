@@ -45,7 +45,8 @@ TEST(Sprite, FixedCapacityAndFramesOutOfRange) {
   Sprite refused(-1);
   EXPECT_EQ(refused.getMaxFrameCount(), 0);
   EXPECT_EQ(refused.addFrame(Frame(1, 1, "x")), -1);
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"Sprite::Sprite(): Error! Unable to allocate -1 frames."});
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"Sprite::Sprite(): Error! Unable to allocate -1 frames."});
 }
 
 TEST(Animation, SlowdownFreezingAndWrapping) {
@@ -65,7 +66,8 @@ TEST(Animation, SlowdownFreezingAndWrapping) {
 
   animation.setIndex(1);
   animation.setSlowdownCount(-1);
-  for (int i = 0; i < 5; i++) animation.draw(Vector(1, 1));
+  for (int i = 0; i < 5; i++)
+    animation.draw(Vector(1, 1));
   EXPECT_EQ(animation.getIndex(), 1);
   EXPECT_EQ(animation.getSlowdownCount(), -1);
 
@@ -105,7 +107,8 @@ TEST(ObjectSprite, SetSpriteTakesTheSizeAndRefusesUnknownLabels) {
   qx::ResourceManager& rm = qx::ResourceManager::getInstance();
   rm.startUp();
   qxtest::TempDir dir;
-  ASSERT_EQ(rm.loadSprite(dir.write("ship.txt", "1\n5\n3\n2\ncyan\n/---\\\n|   |\n\\---/\n"), "ship"), 0);
+  ASSERT_EQ(
+      rm.loadSprite(dir.write("ship.txt", "1\n5\n3\n2\ncyan\n/---\\\n|   |\n\\---/\n"), "ship"), 0);
   qx::Object o;
   qxtest::LogCapture capture;
   EXPECT_EQ(o.setSprite("ship"), 0);
@@ -114,8 +117,9 @@ TEST(ObjectSprite, SetSpriteTakesTheSizeAndRefusesUnknownLabels) {
   EXPECT_EQ(o.setSprite("Ship"), -1);
   EXPECT_EQ(o.getAnimation().getName(), "ship");
   EXPECT_TRUE(o.getBox() == qx::Box(Vector(-2.5f, -1.5f), 5, 3));
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"RM::getSprite(): Warning! Sprite 'Ship' not found.",
-                                                       "Object::setSprite(): Warning! Sprite 'Ship' not found"}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"RM::getSprite(): Warning! Sprite 'Ship' not found.",
+                                      "Object::setSprite(): Warning! Sprite 'Ship' not found"}));
 
   o.setModified(0);
   o.setAnimation(Animation(), false);

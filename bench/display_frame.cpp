@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
                                         display.getBackgroundColor());
 
   auto batched = [&](const std::vector<Cell>& scene) {
-    for (const Cell& c : scene)
-      display.drawCharacter(c.where, c.ch, c.colour);
+    for (const Cell& c : scene) display.drawCharacter(c.where, c.ch, c.colour);
     display.presentFrame();
   };
   auto per_character = [&](const std::vector<Cell>& scene) {

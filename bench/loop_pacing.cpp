@@ -19,14 +19,11 @@ class FrameStamper : public qx::Object {
   explicit FrameStamper(int frames) : m_frames(frames) { m_stamps.reserve(frames + 1); }
 
   int eventHandler(const qx::Event* p_e) override {
-    if (p_e->getType() != qx::STEP_EVENT)
-      return 0;
+    if (p_e->getType() != qx::STEP_EVENT) return 0;
     m_stamps.push_back(SteadyClock::now());
     volatile double sink = 0;
-    for (int i = 0; i < 20000; i++)
-      sink = sink + i * 0.5;
-    if (static_cast<int>(m_stamps.size()) > m_frames)
-      qx::GameManager::getInstance().setGameOver();
+    for (int i = 0; i < 20000; i++) sink = sink + i * 0.5;
+    if (static_cast<int>(m_stamps.size()) > m_frames) qx::GameManager::getInstance().setGameOver();
     return 1;
   }
 
@@ -54,10 +51,8 @@ double percentile(std::vector<double> values, double p) {
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::atoi(argv[1]) : 300;
-  if (frames < 2)
-    frames = 2;
-  if (!std::getenv("QUORVEX_LOG"))
-    setenv("QUORVEX_LOG", "/dev/null", 1);
+  if (frames < 2) frames = 2;
+  if (!std::getenv("QUORVEX_LOG")) setenv("QUORVEX_LOG", "/dev/null", 1);
 
   qx::GameManager& game_manager = qx::GameManager::getInstance();
   if (game_manager.startUp() != 0) {

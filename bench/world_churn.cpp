@@ -45,21 +45,18 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(11);
   std::uniform_real_distribution<float> where(0.5f, 399.5f);
-  for (int i = 0; i < 10000; i++)
-    new Rock(qx::Vector(where(random), where(random)));
+  for (int i = 0; i < 10000; i++) new Rock(qx::Vector(where(random), where(random)));
 
   std::vector<double> create_ms, mark_ms, delete_ms;
   for (int round = 0; round < rounds; round++) {
     auto start = SteadyClock::now();
-    for (int i = 0; i < 1000; i++)
-      new Rock(qx::Vector(where(random), where(random)));
+    for (int i = 0; i < 1000; i++) new Rock(qx::Vector(where(random), where(random)));
     create_ms.push_back(msSince(start));
 
     // Mark 1,000 spread over the whole population, oldest and newest alike.
     qx::ObjectList rocks = world.objectsOfType("Rock");
     start = SteadyClock::now();
-    for (int i = 0; i < rocks.getCount() && i / 11 < 1000; i += 11)
-      world.markForDelete(rocks[i]);
+    for (int i = 0; i < rocks.getCount() && i / 11 < 1000; i += 11) world.markForDelete(rocks[i]);
     mark_ms.push_back(msSince(start));
 
     start = SteadyClock::now();

@@ -38,8 +38,7 @@ double medianMs(int frames, Work work) {
 class Drifter : public qx::Object {
  public:
   int eventHandler(const qx::Event* p_e) override {
-    if (p_e->getType() != qx::OUT_EVENT)
-      return 0;
+    if (p_e->getType() != qx::OUT_EVENT) return 0;
     Vector v = getVelocity();
     v.scale(-1);
     setVelocity(v);
@@ -89,14 +88,11 @@ void bruteForceUpdate() {
       qx::Box box = qx::getWorldBox(p_o, next);
       for (qx::ObjectListIterator si(&solids); !si.isDone(); si.next()) {
         qx::Object* p_other = si.currentObject();
-        if (p_other == p_o || !qx::boxIntersectsBox(qx::getWorldBox(p_other), box))
-          continue;
-        if (p_o->getSolidness() == qx::HARD && p_other->getSolidness() == qx::HARD)
-          blocked = true;
+        if (p_other == p_o || !qx::boxIntersectsBox(qx::getWorldBox(p_other), box)) continue;
+        if (p_o->getSolidness() == qx::HARD && p_other->getSolidness() == qx::HARD) blocked = true;
       }
     }
-    if (!blocked)
-      p_o->setPosition(next);
+    if (!blocked) p_o->setPosition(next);
   }
 }
 
@@ -125,8 +121,7 @@ int main(int argc, char** argv) {
       std::snprintf(brute, sizeof(brute), "%.2f",
                     medianMs(count <= 1000 ? frames : 3, bruteForceUpdate));
     }
-    if (count == 10000)
-      ten_thousand = update_ms;
+    if (count == 10000) ten_thousand = update_ms;
     std::printf("%9d %4.0fx%-4.0f %12.3f %12.3f %16s\n", count, worldSide(count), worldSide(count),
                 update_ms, draw_ms, brute);
     if (count == 100000 && ten_thousand > 0) {

@@ -51,10 +51,7 @@ const Asset SOUNDS[] = {
 
 void loadResources() {
   qx::ResourceManager& resources = qx::ResourceManager::getInstance();
-  for (const Asset& sprite : SPRITES)
-    resources.loadSprite(sprite.file, sprite.label);
-  for (const Asset& music : MUSIC)
-    resources.loadMusic(music.file, music.label);
-  for (const Asset& sound : SOUNDS)
-    resources.loadSound(sound.file, sound.label);
+  for (const Asset& sprite : SPRITES) resources.loadSprite(sprite.file, sprite.label);
+  for (const Asset& music : MUSIC) resources.loadMusic(music.file, music.label);
+  for (const Asset& sound : SOUNDS) resources.loadSound(sound.file, sound.label);
 }

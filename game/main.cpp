@@ -14,10 +14,8 @@ int main() {
   qx::GameManager& game_manager = qx::GameManager::getInstance();
   qx::LogManager& log_manager = qx::LogManager::getInstance();
 
-  if (game_manager.startUp() != 0)
-    log_manager.writeLog("Error starting the game manager");
-  if (qx::Config::getInstance().getSignals())
-    qx::catchStopSignals(stopGame);
+  if (game_manager.startUp() != 0) log_manager.writeLog("Error starting the game manager");
+  if (qx::Config::getInstance().getSignals()) qx::catchStopSignals(stopGame);
 
   log_manager.setFlush(true);
   log_manager.writeLog("Welcome to Halvorn. A game by Quenn and Tarv");

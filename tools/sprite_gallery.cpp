@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
   qx::LogManager::getInstance().startUp();
   qx::Config::getInstance().loadConfig(std::string("font_file:") + argv[2] + ",");
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
-  if (display.startUp() != 0)
-    return 1;
+  if (display.startUp() != 0) return 1;
   qx::WorldManager::getInstance().startUp();
   qx::WorldManager::getInstance().setView(qx::Box(qx::Vector(0, 0), 80, 24));
   qx::ResourceManager& resources = qx::ResourceManager::getInstance();

@@ -103,18 +103,15 @@ std::string Config::readConfig() const {
   std::string text;
   std::string line;
   while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (line.empty() || line[0] == '#')
-      continue;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
     text += line;
   }
   return text;
 }
 
 void Config::loadConfig(std::string text) {
-  if (text.empty())
-    text = readConfig();
+  if (text.empty()) text = readConfig();
   m_config = text;
 
   // Keys in the order they are looked up; the first lookup parses the text, the rest reuse it.
@@ -158,8 +155,7 @@ void Config::loadConfig(std::string text) {
   for (const Key& key : KEYS) {
     std::string value = match(first ? text : "", key.name);
     first = false;
-    if (!value.empty())
-      key.apply(*this, value);
+    if (!value.empty()) key.apply(*this, value);
   }
 }
 

@@ -99,8 +99,7 @@ int GameManager::startUp() {
   world_manager.setViewSlack(Vector(1.0f / 3.0f, 1.0f / 3.0f));
 
   long long seed = config.getRandomSeed();
-  if (seed == 0)
-    seed = calendarTime();
+  if (seed == 0) seed = calendarTime();
   if (static_cast<std::uint32_t>(seed) != 0xFFFFFFFFu) {
     log.writeLog(10, "GameManager()::startUp(): srand() seed with %d", static_cast<int>(seed));
     std::srand(static_cast<unsigned int>(seed));
@@ -186,8 +185,7 @@ void GameManager::shutDown() {
 
   log.writeLog("%s", BANNER_RULE);
   log.writeLog("** Game engine stopped **");
-  if (log.isStarted())
-    log.shutDown();
+  if (log.isStarted()) log.shutDown();
   Manager::shutDown();
 }
 

@@ -19,8 +19,7 @@ LogManager::LogManager()
 }
 
 LogManager::~LogManager() {
-  if (m_p_file)
-    std::fclose(m_p_file);
+  if (m_p_file) std::fclose(m_p_file);
 }
 
 LogManager& LogManager::getInstance() {
@@ -71,21 +70,17 @@ int LogManager::writeLog(const char* fmt, ...) const {
 }
 
 int LogManager::writeLine(int level, const char* fmt, va_list args) const {
-  if (m_log_level < level)
-    return 0;
+  if (m_log_level < level) return 0;
   FILE* p_out = m_p_file ? m_p_file : stderr;
   bool failed = false;
-  if (m_log_time_string && std::fprintf(p_out, "%s ", getTimeString()) < 0)
-    failed = true;
+  if (m_log_time_string && std::fprintf(p_out, "%s ", getTimeString()) < 0) failed = true;
   if (m_log_step_count &&
       std::fprintf(p_out, "%4d ", GameManager::getInstance().getStepCount()) < 0) {
     failed = true;
   }
   int written = std::vfprintf(p_out, fmt, args);
-  if (written < 0 || std::fputc('\n', p_out) == EOF)
-    failed = true;
-  if (m_do_flush)
-    std::fflush(p_out);
+  if (written < 0 || std::fputc('\n', p_out) == EOF) failed = true;
+  if (m_do_flush) std::fflush(p_out);
   return failed ? -1 : written;
 }
 

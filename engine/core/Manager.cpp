@@ -32,8 +32,7 @@ void Manager::shutDown() {
 
 int Manager::findSlot(const std::string& event_type) const {
   for (int i = 0; i < m_event_count; i++) {
-    if (m_event_name[i] == event_type)
-      return i;
+    if (m_event_name[i] == event_type) return i;
   }
   return -1;
 }
@@ -41,8 +40,7 @@ int Manager::findSlot(const std::string& event_type) const {
 namespace {
 bool listHolds(const ObjectList& list, const Object* p_o) {
   for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
-    if (li.currentObject() == p_o)
-      return true;
+    if (li.currentObject() == p_o) return true;
   }
   return false;
 }
@@ -65,22 +63,18 @@ int Manager::registerInterest(Object* p_o, std::string event_type) {
     }
     return m_obj_list[slot].insert(p_o);
   }
-  if (m_event_count == MAX_EVENTS)
-    return -1;
+  if (m_event_count == MAX_EVENTS) return -1;
   m_event_name[m_event_count] = event_type;
   m_obj_list[m_event_count].clear();
-  if (m_obj_list[m_event_count].insert(p_o) != 0)
-    return -1;
+  if (m_obj_list[m_event_count].insert(p_o) != 0) return -1;
   m_event_count++;
   return 0;
 }
 
 int Manager::unregisterInterest(Object* p_o, std::string event_type) {
   int slot = findSlot(event_type);
-  if (slot < 0)
-    return -1;
-  if (m_obj_list[slot].remove(p_o) != 0)
-    return -1;
+  if (slot < 0) return -1;
+  if (m_obj_list[slot].remove(p_o) != 0) return -1;
   if (m_obj_list[slot].isEmpty()) {
     for (int i = slot; i < m_event_count - 1; i++) {
       m_event_name[i] = m_event_name[i + 1];
@@ -105,14 +99,12 @@ int Manager::onEvent(const Event* p_event) const {
     return 0;
   }
   int slot = findSlot(type);
-  if (slot < 0)
-    return 0;
+  if (slot < 0) return 0;
   ObjectList receivers = m_obj_list[slot];
   int count = 0;
   for (ObjectListIterator li(&receivers); !li.isDone(); li.next()) {
     Object* p_o = li.currentObject();
-    if (!p_o->isActive())
-      continue;
+    if (!p_o->isActive()) continue;
     p_o->eventHandler(p_event);
     count++;
   }

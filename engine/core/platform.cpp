@@ -31,16 +31,14 @@ long long calendarTime() {
 }
 
 void sleepMilliseconds(long long ms) {
-  if (ms <= 0)
-    return;
+  if (ms <= 0) return;
   timespec want{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
   nanosleep(&want, nullptr);
 }
 
 int workingDirectory(std::string& dir, int buffer_size) {
   std::vector<char> buffer(buffer_size > 0 ? buffer_size : 1);
-  if (getcwd(buffer.data(), buffer.size()) == nullptr)
-    return -1;
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return -1;
   dir = buffer.data();
   return 0;
 }
@@ -48,8 +46,7 @@ int workingDirectory(std::string& dir, int buffer_size) {
 namespace {
 void (*g_on_stop)() = nullptr;
 void stopHandler(int) {
-  if (g_on_stop)
-    g_on_stop();
+  if (g_on_stop) g_on_stop();
 }
 }  // namespace
 

@@ -39,8 +39,7 @@ std::string withoutSpace(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (!std::isspace(c))
-      out.push_back(static_cast<char>(c));
+    if (!std::isspace(c)) out.push_back(static_cast<char>(c));
   }
   return out;
 }
@@ -52,8 +51,7 @@ bool parseEntries(const std::string& text) {
   g_match.vals.clear();
   g_match.count = 0;
   int slots = 1;
-  for (char c : text)
-    slots += c == ',';
+  for (char c : text) slots += c == ',';
   log.writeLog(25, "match(): number of elements allocated is %d", slots);
   try {
     g_match.keys.assign(slots, std::string());
@@ -82,8 +80,7 @@ bool parseEntries(const std::string& text) {
     char* p_token = strtok_r(p_element, ":", &p_pieces);
     log.writeLog(28, "\ttoken is '%s' (%p)", p_token ? p_token : "(null)",
                  static_cast<void*>(p_token));
-    if (!p_token)
-      break;
+    if (!p_token) break;
     g_match.keys[g_match.count] = p_token;
     log.writeLog(25, "\tkey %s", p_token);
     char* p_value = strtok_r(nullptr, ":", &p_pieces);
@@ -104,13 +101,11 @@ bool parseEntries(const std::string& text) {
 std::string match(std::string text, std::string key) {
   const LogManager& log = LogManager::getInstance();
   log.writeLog(25, "match(\"%s\", \"%s\")", text.c_str(), key.c_str());
-  if (!text.empty() && !parseEntries(withoutSpace(text)))
-    return "";
+  if (!text.empty() && !parseEntries(withoutSpace(text))) return "";
   log.writeLog(25, "match(): Looking for match '%s' among %d items.", key.c_str(), g_match.count);
   for (int i = 0; i < g_match.count; i++) {
     log.writeLog(28, "match(): %d: %s == %s?", i, g_match.keys[i].c_str(), key.c_str());
-    if (g_match.keys[i] == key)
-      return g_match.vals[i];
+    if (g_match.keys[i] == key) return g_match.vals[i];
   }
   return "";
 }
@@ -130,15 +125,13 @@ std::string toString(float f) {
 std::string bitsToString(unsigned int bits) {
   std::string text(32, '0');
   for (int i = 0; i < 32; i++) {
-    if (bits & (1u << (31 - i)))
-      text[i] = '1';
+    if (bits & (1u << (31 - i))) text[i] = '1';
   }
   return text;
 }
 
 int checkStream(const char* where, const std::ios& stream) {
-  if (stream.good())
-    return 0;
+  if (stream.good()) return 0;
   if (stream.eof()) {
     LogManager::getInstance().writeLog("%s: Error! Stream eof.", where);
   } else {
@@ -153,22 +146,17 @@ bool valueInRange(float value, float min, float max) {
 
 std::string keyToString(Keyboard::Key key) {
   static const char* const PUNCTUATION[] = {"-", "+", "~", ".", ",", "/", "=", "\\", "*", "'", ";"};
-  if (key == Keyboard::SPACE)
-    return " ";
+  if (key == Keyboard::SPACE) return " ";
   if (key >= Keyboard::MINUS && key <= Keyboard::SEMICOLON)
     return PUNCTUATION[key - Keyboard::MINUS];
   if (key >= Keyboard::A && key <= Keyboard::Z)
     return std::string(1, static_cast<char>('A' + (key - Keyboard::A)));
   if (key >= Keyboard::NUM1 && key <= Keyboard::NUM9)
     return std::string(1, static_cast<char>('1' + (key - Keyboard::NUM1)));
-  if (key == Keyboard::NUM0)
-    return "0";
-  if (key == Keyboard::LEFTBRACKET)
-    return "[";
-  if (key == Keyboard::RIGHTBRACKET)
-    return "]";
-  if (key == Keyboard::RESERVED_76)
-    return "`";
+  if (key == Keyboard::NUM0) return "0";
+  if (key == Keyboard::LEFTBRACKET) return "[";
+  if (key == Keyboard::RIGHTBRACKET) return "]";
+  if (key == Keyboard::RESERVED_76) return "`";
   return "";
 }
 

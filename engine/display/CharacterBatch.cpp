@@ -46,8 +46,7 @@ void CharacterBatch::setup(const sf::Font* p_font, unsigned int character_size, 
 void CharacterBatch::cleared(sf::Color colour) {
   m_known = m_columns > 0 && m_rows > 0;
   m_clear_colour = colour;
-  for (std::vector<int>& bucket : m_buckets)
-    bucket.clear();
+  for (std::vector<int>& bucket : m_buckets) bucket.clear();
   m_glyph_areas.clear();
   m_visited.clear();
   m_background_count = 0;
@@ -64,6 +63,11 @@ int CharacterBatch::bucketRow(float y) const {
 }
 
 void CharacterBatch::remember(const Area& area) {
+  // Without a clear the record would only grow; past a few screenfuls, paint in full again.
+  if (m_glyph_areas.size() >= static_cast<size_t>(4 * m_columns * m_rows)) {
+    m_known = false;
+    return;
+  }
   int index = static_cast<int>(m_glyph_areas.size());
   m_glyph_areas.push_back(area);
   m_visited.push_back(-1);
@@ -80,16 +84,14 @@ void CharacterBatch::paintOverlaps(const Area& background, sf::Color colour) {
   for (int r = bucketRow(background.top); r <= bucketRow(background.bottom); r++) {
     for (int c = bucketColumn(background.left); c <= bucketColumn(background.right); c++) {
       for (int index : m_buckets[static_cast<size_t>(r) * m_columns + c]) {
-        if (m_visited[index] == stamp)
-          continue;
+        if (m_visited[index] == stamp) continue;
         m_visited[index] = stamp;
         const Area& g = m_glyph_areas[index];
         // The overlap's edges are edges of the two quads themselves, so it covers exactly
         // the pixels that both cover.
         Area overlap{std::max(background.left, g.left), std::max(background.top, g.top),
                      std::min(background.right, g.right), std::min(background.bottom, g.bottom)};
-        if (overlap.left >= overlap.right || overlap.top >= overlap.bottom)
-          continue;
+        if (overlap.left >= overlap.right || overlap.top >= overlap.bottom) continue;
         addQuad(none, overlap.left, overlap.top, overlap.right, overlap.bottom, colour, WHITE_U,
                 WHITE_V, WHITE_U, WHITE_V);
       }
@@ -99,12 +101,10 @@ void CharacterBatch::paintOverlaps(const Area& background, sf::Color colour) {
 
 const CharacterBatch::GlyphQuad& CharacterBatch::glyph(char ch) {
   GlyphQuad& quad = m_glyphs[static_cast<unsigned char>(ch)];
-  if (quad.known)
-    return quad;
+  if (quad.known) return quad;
   quad.known = true;
   quad.blank = ch == ' ' || ch == '\t' || ch == '\n';
-  if (quad.blank)
-    return quad;
+  if (quad.blank) return quad;
   // Characters are code points 0-255, as a std::string's bytes read as Latin-1.
   const sf::Glyph& g = m_p_font->getGlyph(static_cast<unsigned char>(ch), m_character_size, true);
   // Glyphs hang from a baseline one character size below the text position.
@@ -137,10 +137,8 @@ void CharacterBatch::addQuad(const sf::Transform& transform, float left, float t
 
 void CharacterBatch::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color background,
                          float angle) {
-  if (!m_p_font)
-    return;
-  if (angle != 0 || background != m_clear_colour)
-    m_known = false;
+  if (!m_p_font) return;
+  if (angle != 0 || background != m_clear_colour) m_known = false;
   float rect_left = pixel.x - m_cell_width / 10;
   float rect_top = pixel.y + m_cell_height / 5;
   if (m_known) {
@@ -154,26 +152,36 @@ void CharacterBatch::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color
   }
 
   const GlyphQuad& quad = glyph(ch);
-  if (quad.blank)
-    return;
+  if (quad.blank) return;
   sf::Transform text;
   text.translate(pixel).rotate(angle);
   addQuad(text, quad.left, quad.top, quad.right, quad.bottom, color, quad.u1, quad.v1, quad.u2,
           quad.v2);
-  if (!m_known)
-    return;
-  // Without a clear the record would only grow; past a few screenfuls, paint in full again.
-  if (m_glyph_areas.size() >= static_cast<size_t>(4 * m_columns * m_rows)) {
-    m_known = false;
-    return;
+  if (m_known) {
+    remember(Area{pixel.x + quad.left, pixel.y + quad.top, pixel.x + quad.right, pixel.y + quad.bottom});
   }
-  remember(
-      Area{pixel.x + quad.left, pixel.y + quad.top, pixel.x + quad.right, pixel.y + quad.bottom});
+}
+
+void CharacterBatch::addPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count,
+                                sf::Color colour) {
+  if (!m_p_font || count < 3) return;
+  sf::Vector2f white(WHITE_U, WHITE_V);
+  Area bounds{centre.x, centre.y, centre.x, centre.y};
+  for (int i = 0; i < count; i++) {
+    const sf::Vector2f& a = p_corners[i];
+    const sf::Vector2f& b = p_corners[(i + 1) % count];
+    m_vertices.append(sf::Vertex(centre, colour, white));
+    m_vertices.append(sf::Vertex(a, colour, white));
+    m_vertices.append(sf::Vertex(b, colour, white));
+    bounds = Area{std::min(bounds.left, a.x), std::min(bounds.top, a.y),
+                  std::max(bounds.right, a.x), std::max(bounds.bottom, a.y)};
+  }
+  // Later backgrounds must paint over it where they meet it, as over a glyph.
+  if (m_known) remember(bounds);
 }
 
 void CharacterBatch::flush(sf::RenderTarget& target) {
-  if (isEmpty() || !m_p_font)
-    return;
+  if (isEmpty() || !m_p_font) return;
   sf::RenderStates states;
   states.texture = &m_p_font->getTexture(m_character_size);
   target.draw(m_vertices, states);

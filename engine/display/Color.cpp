@@ -21,8 +21,7 @@ bool isNamed(Color color) {
 }  // namespace
 
 void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& b) {
-  if (color == CUSTOM)
-    return;
+  if (color == CUSTOM) return;
   if (!isNamed(color)) {
     LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.",
                                        static_cast<int>(color));
@@ -34,8 +33,7 @@ void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& 
 }
 
 sf::Color colorToSFML(Color color) {
-  if (isNamed(color))
-    return sf::Color(NAMED[color].r, NAMED[color].g, NAMED[color].b, 255);
+  if (isNamed(color)) return sf::Color(NAMED[color].r, NAMED[color].g, NAMED[color].b, 255);
   if (color == CUSTOM) {
     LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
   } else {

@@ -57,13 +57,11 @@ int DisplayManager::startUp() {
                       static_cast<int>(desktop.width), static_cast<int>(desktop.height));
     if (m_window_horizontal_pixels == 0)
       m_window_horizontal_pixels = static_cast<int>(desktop.width);
-    if (m_window_vertical_pixels == 0)
-      m_window_vertical_pixels = static_cast<int>(desktop.height);
+    if (m_window_vertical_pixels == 0) m_window_vertical_pixels = static_cast<int>(desktop.height);
 
     // SFML 2.5 has no separate window state: full screen is one more style bit.
     sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
-    if (config.getWindowState() == 1)
-      style |= sf::Style::Fullscreen;
+    if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
     m_p_window = std::make_unique<sf::RenderWindow>(
         sf::VideoMode(static_cast<unsigned>(m_window_horizontal_pixels),
                       static_cast<unsigned>(m_window_vertical_pixels), 32),
@@ -100,8 +98,7 @@ int DisplayManager::startUp() {
 }
 
 void DisplayManager::shutDown() {
-  if (m_p_window)
-    m_p_window->close();
+  if (m_p_window) m_p_window->close();
   m_p_window.reset();
   m_p_text.reset();
   m_p_rectangle.reset();
@@ -116,16 +113,14 @@ unsigned int DisplayManager::getCharacterSize() const {
 
 bool DisplayManager::canDraw(bool report) const {
   if (!isStarted()) {
-    if (report)
-      logger().writeLog("%s not started!", getType().c_str());
+    if (report) logger().writeLog("%s not started!", getType().c_str());
     return false;
   }
   return !m_headless && m_p_window;
 }
 
 int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float angle) {
-  if (m_headless)
-    return -1;
+  if (m_headless) return -1;
   unsigned char r = 0, g = 0, b = 0;
   colorToRGB(color, r, g, b);
   return drawCharacter(world_pos, ch, r, g, b, angle);
@@ -133,8 +128,7 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float 
 
 int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g,
                                   unsigned char b, float angle) {
-  if (!canDraw(true))
-    return -1;
+  if (!canDraw(true)) return -1;
   Vector pixel = spacesToPixels(worldToView(world_pos));
   m_batch.add(sf::Vector2f(pixel.getX(), pixel.getY()), ch, sf::Color(r, g, b, 255),
               m_background_color, angle);
@@ -147,14 +141,11 @@ int DisplayManager::drawText(Vector world_pos, std::string text, Justification j
     logger().writeLog("%s not started!", getType().c_str());
     return -1;
   }
-  if (m_headless)
-    return -1;
+  if (m_headless) return -1;
   int length = static_cast<int>(text.size());
   float x = world_pos.getX();
-  if (justification == JUSTIFY_CENTER)
-    x -= static_cast<float>(length / 2);
-  if (justification == JUSTIFY_RIGHT)
-    x -= static_cast<float>(length);
+  if (justification == JUSTIFY_CENTER) x -= static_cast<float>(length / 2);
+  if (justification == JUSTIFY_RIGHT) x -= static_cast<float>(length);
   unsigned char r = 0, g = 0, b = 0;
   colorToRGB(color, r, g, b);
   for (int i = 0; i < length; i++)
@@ -163,13 +154,11 @@ int DisplayManager::drawText(Vector world_pos, std::string text, Justification j
 }
 
 void DisplayManager::flush() {
-  if (m_p_window)
-    m_batch.flush(*m_p_window);
+  if (m_p_window) m_batch.flush(*m_p_window);
 }
 
 int DisplayManager::presentFrame() {
-  if (!canDraw(true))
-    return -1;
+  if (!canDraw(true)) return -1;
   flush();
   m_p_window->display();
   m_p_window->clear(m_background_color);
@@ -178,11 +167,9 @@ int DisplayManager::presentFrame() {
 }
 
 bool DisplayManager::setBackgroundColor(Color color) {
-  if (m_headless)
-    return false;
+  if (m_headless) return false;
   m_background_color = colorToSFML(color);
-  if (m_p_rectangle)
-    m_p_rectangle->setFillColor(m_background_color);
+  if (m_p_rectangle) m_p_rectangle->setFillColor(m_background_color);
   return true;
 }
 
@@ -191,9 +178,15 @@ sf::RenderWindow* DisplayManager::getWindow() {
   return m_p_window.get();
 }
 
+int DisplayManager::drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count,
+                                sf::Color colour) {
+  if (!canDraw(true)) return -1;
+  m_batch.addPolygon(centre, p_corners, count, colour);
+  return 0;
+}
+
 int DisplayManager::draw(const sf::Drawable& drawable) {
-  if (!canDraw(true))
-    return -1;
+  if (!canDraw(true)) return -1;
   flush();
   m_batch.taint();
   m_p_window->draw(drawable);

@@ -67,8 +67,10 @@ class DisplayManager : public Manager {
   // already drawn into it. To draw into it, use draw(), which keeps the display's own
   // bookkeeping of what the window holds.
   sf::RenderWindow* getWindow();
-  // Draws something other than a character (a shape) after everything drawn so far.
+  // Draws something other than a character after everything drawn so far.
   int draw(const sf::Drawable& drawable);
+  // Draws a filled convex polygon given in window pixels, in its place among the characters.
+  int drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count, sf::Color colour);
   const sf::Font& getFont() const { return m_font; }
   // The character size of the glyphs, in pixels.
   unsigned int getCharacterSize() const;

@@ -72,8 +72,7 @@ Keyboard::Key engineKey(SfKey key) {
     return static_cast<Keyboard::Key>(Keyboard::F1 + (key - sf::Keyboard::F1));
   }
   for (const KeyPair& pair : KEY_TABLE) {
-    if (pair.sfml == key)
-      return pair.engine;
+    if (pair.sfml == key) return pair.engine;
   }
   return Keyboard::UNDEFINED_KEY;
 }
@@ -91,10 +90,8 @@ std::vector<SfKey> heldKeyList() {
       sf::Keyboard::Semicolon, sf::Keyboard::LControl,  sf::Keyboard::RControl,
       sf::Keyboard::LShift,    sf::Keyboard::RShift,
   };
-  for (int k = sf::Keyboard::F1; k <= sf::Keyboard::F10; k++)
-    keys.push_back(static_cast<SfKey>(k));
-  for (int k = sf::Keyboard::A; k <= sf::Keyboard::Z; k++)
-    keys.push_back(static_cast<SfKey>(k));
+  for (int k = sf::Keyboard::F1; k <= sf::Keyboard::F10; k++) keys.push_back(static_cast<SfKey>(k));
+  for (int k = sf::Keyboard::A; k <= sf::Keyboard::Z; k++) keys.push_back(static_cast<SfKey>(k));
   for (int k = sf::Keyboard::Num1; k <= sf::Keyboard::Num9; k++)
     keys.push_back(static_cast<SfKey>(k));
   keys.push_back(sf::Keyboard::Num0);
@@ -140,8 +137,7 @@ std::string keyDescription(int sfml_key) {
       "F14",     "F15",     "Pause",
   };
   static_assert(sizeof(NAMES) / sizeof(NAMES[0]) == sf::Keyboard::KeyCount);
-  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount)
-    return "Unknown";
+  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount) return "Unknown";
   return NAMES[sfml_key];
 }
 
@@ -253,8 +249,7 @@ void InputManager::deliverHeldButtons() {
   mouse.setMouseAction(PRESSED);
   mouse.setMousePosition(cellsOf(where.x, where.y));
   for (sf::Mouse::Button button : {sf::Mouse::Left, sf::Mouse::Right, sf::Mouse::Middle}) {
-    if (!sf::Mouse::isButtonPressed(button))
-      continue;
+    if (!sf::Mouse::isButtonPressed(button)) continue;
     mouse.setMouseButton(engineButton(button));
     onEvent(&mouse);
   }
@@ -263,8 +258,7 @@ void InputManager::deliverHeldButtons() {
 void InputManager::deliverHeldKeys() {
   static const std::vector<SfKey> HELD_KEYS = heldKeyList();
   for (SfKey key : HELD_KEYS) {
-    if (!sf::Keyboard::isKeyPressed(key))
-      continue;
+    if (!sf::Keyboard::isKeyPressed(key)) continue;
     EventKeyboard keyboard;
     keyboard.setKey(engineKey(key));
     keyboard.setKeyboardAction(KEY_DOWN);
@@ -273,8 +267,7 @@ void InputManager::deliverHeldKeys() {
 }
 
 void InputManager::getInput() {
-  if (Config::getInstance().getHeadless())
-    return;
+  if (Config::getInstance().getHeadless()) return;
   sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
   if (!p_window) {
     logger().writeLog(
@@ -283,8 +276,7 @@ void InputManager::getInput() {
   }
   sf::Event event;
   while (p_window->pollEvent(event)) {
-    if (!handleEvent(event))
-      return;
+    if (!handleEvent(event)) return;
   }
   deliverHeldButtons();
   deliverHeldKeys();

@@ -22,15 +22,13 @@ bool NetworkManager::isNetworkEvent(const std::string& event_type) {
       &KEYBOARD_NETWORK_EVENT,  &MOUSE_NETWORK_EVENT,
   };
   for (const std::string* p_type : TYPES) {
-    if (*p_type == event_type)
-      return true;
+    if (*p_type == event_type) return true;
   }
   return false;
 }
 
 bool NetworkManager::isValid(std::string event_type) const {
-  if (isNetworkEvent(event_type))
-    return true;
+  if (isNetworkEvent(event_type)) return true;
   LogManager::getInstance().writeLog(
       "NetworkManager::isValid(): Error! NetworkManager does not handle %s.", event_type.c_str());
   return false;

@@ -27,8 +27,7 @@ off_t seekStream(void* p_stream, off_t offset, int whence) {
     base = p_in->getSize();
   else if (whence != SEEK_SET)
     return -1;
-  if (base < 0 || base + offset < 0)
-    return -1;
+  if (base < 0 || base + offset < 0) return -1;
   return static_cast<off_t>(p_in->seek(base + offset));
 }
 
@@ -45,8 +44,7 @@ bool parseFrameHeader(const unsigned char* p_b, FrameHeader& header) {
                                   112, 128, 160, 192, 224, 256, 320, -1};
   static const int KBPS_V2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1};
   static const int RATES_V1[3] = {44100, 48000, 32000};
-  if (p_b[0] != 0xFF || (p_b[1] & 0xE0) != 0xE0)
-    return false;
+  if (p_b[0] != 0xFF || (p_b[1] & 0xE0) != 0xE0) return false;
   int version = (p_b[1] >> 3) & 3;
   int layer = (p_b[1] >> 1) & 3;
   int bitrate_index = p_b[2] >> 4;
@@ -72,8 +70,7 @@ void Mp3Reader::ensureRegistered() {
   [[maybe_unused]] static const bool registered = [] {
 #if MPG123_API_VERSION < 46
     // Older libmpg123 needs its tables built once before the first handle.
-    if (mpg123_init() != MPG123_OK)
-      return false;
+    if (mpg123_init() != MPG123_OK) return false;
 #endif
     sf::SoundFileFactory::registerReader<Mp3Reader>();
     return true;
@@ -82,27 +79,23 @@ void Mp3Reader::ensureRegistered() {
 
 bool Mp3Reader::check(sf::InputStream& stream) {
   std::array<unsigned char, 10> head{};
-  if (!readAt(stream, 0, head.data(), 4))
-    return false;
+  if (!readAt(stream, 0, head.data(), 4)) return false;
   sf::Int64 frame_at = 0;
   if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
     // ID3v2: version 2 to 4, then a "syncsafe" size of seven bits per byte.
     if (!readAt(stream, 0, head.data(), 10) || head[3] < 2 || head[3] > 4 || head[4] == 0xFF)
       return false;
-    if ((head[6] | head[7] | head[8] | head[9]) & 0x80)
-      return false;
+    if ((head[6] | head[7] | head[8] | head[9]) & 0x80) return false;
     sf::Int64 size = (head[6] << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
     bool has_footer = head[5] & 0x10;
     frame_at = 10 + size + (has_footer ? 10 : 0);
   }
   unsigned char bytes[4];
   FrameHeader first{};
-  if (!readAt(stream, frame_at, bytes, 4) || !parseFrameHeader(bytes, first))
-    return false;
+  if (!readAt(stream, frame_at, bytes, 4) || !parseFrameHeader(bytes, first)) return false;
   // A file that ends before a second frame is judged by its first header; open() decides.
   FrameHeader second{};
-  if (first.length == 0 || !readAt(stream, frame_at + first.length, bytes, 4))
-    return true;
+  if (first.length == 0 || !readAt(stream, frame_at + first.length, bytes, 4)) return true;
   return parseFrameHeader(bytes, second) && second.version == first.version &&
          second.rate_index == first.rate_index;
 }
@@ -112,8 +105,7 @@ Mp3Reader::~Mp3Reader() {
 }
 
 void Mp3Reader::close() {
-  if (m_p_handle)
-    mpg123_delete(m_p_handle);  // closes the stream too
+  if (m_p_handle) mpg123_delete(m_p_handle);  // closes the stream too
   m_p_handle = nullptr;
   m_channel_count = 0;
   m_sample_count = 0;
@@ -124,8 +116,7 @@ bool Mp3Reader::open(sf::InputStream& stream, Info& info) {
   close();
   int error = MPG123_OK;
   m_p_handle = mpg123_new(nullptr, &error);
-  if (!m_p_handle)
-    return false;
+  if (!m_p_handle) return false;
   // Gapless decoding drops the encoder's delay and padding (from the LAME tag), so that a
   // looped piece has no silence at the seam. Quiet: SFML reports failures its own way.
   mpg123_param(m_p_handle, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
@@ -166,8 +157,7 @@ bool Mp3Reader::open(sf::InputStream& stream, Info& info) {
 }
 
 void Mp3Reader::seek(sf::Uint64 sample_offset) {
-  if (!m_p_handle)
-    return;
+  if (!m_p_handle) return;
   sf::Uint64 frame = std::min(sample_offset, m_sample_count) / m_channel_count;
   off_t at = mpg123_seek(m_p_handle, static_cast<off_t>(frame), SEEK_SET);
   // Where the decoder is after a failed seek is unknown: read nothing rather than the wrong part.
@@ -175,8 +165,7 @@ void Mp3Reader::seek(sf::Uint64 sample_offset) {
 }
 
 sf::Uint64 Mp3Reader::read(sf::Int16* p_samples, sf::Uint64 max_count) {
-  if (!m_p_handle || m_position >= m_sample_count)
-    return 0;
+  if (!m_p_handle || m_position >= m_sample_count) return 0;
   sf::Uint64 wanted = std::min(max_count, m_sample_count - m_position);
   wanted -= wanted % m_channel_count;  // whole sample frames only
   sf::Uint64 done = 0;

@@ -15,8 +15,7 @@ int Music::loadMusic(std::string file_name) {
 void Music::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
   // SFML complains on standard error when asked to play a stream that was never opened.
-  if (m_music.getChannelCount() == 0)
-    return;
+  if (m_music.getChannelCount() == 0) return;
   // The stream's thread reads ahead as soon as it starts: a piece shorter than that read-ahead
   // would reach its end, and stop, before looping set after play() took effect. Setting it
   // before as well closes that window.

@@ -20,8 +20,7 @@ ResourceManager::ResourceManager()
 }
 
 ResourceManager::~ResourceManager() {
-  for (int i = 0; i < m_sprite_count; i++)
-    delete m_p_sprite[i];
+  for (int i = 0; i < m_sprite_count; i++) delete m_p_sprite[i];
 }
 
 ResourceManager& ResourceManager::getInstance() {
@@ -30,10 +29,8 @@ ResourceManager& ResourceManager::getInstance() {
 }
 
 bool ResourceManager::started(bool report) const {
-  if (isStarted())
-    return true;
-  if (report)
-    logger().writeLog("%s not started!", getType().c_str());
+  if (isStarted()) return true;
+  if (report) logger().writeLog("%s not started!", getType().c_str());
   return false;
 }
 
@@ -57,17 +54,14 @@ void ResourceManager::shutDown() {
     m_p_sprite[i] = nullptr;
   }
   m_sprite_count = 0;
-  for (int i = 0; i < m_sound_count; i++)
-    m_sound[i].stop();
-  for (int i = 0; i < m_music_count; i++)
-    m_music[i].stop();
+  for (int i = 0; i < m_sound_count; i++) m_sound[i].stop();
+  for (int i = 0; i < m_music_count; i++) m_music[i].stop();
   Manager::shutDown();
   logger().writeLog(5, "RM::shutDown(): successfully stopped.");
 }
 
 int ResourceManager::loadSprite(std::string file_name, std::string label) {
-  if (!started(true))
-    return -1;
+  if (!started(true)) return -1;
   if (m_sprite_count == MAX_SPRITES) {
     logger().writeLog("RM::loadRobustSprite(): Error! Cannot add more Sprites (max is %d).",
                       MAX_SPRITES);
@@ -113,8 +107,7 @@ int ResourceManager::loadSprite(std::string file_name, std::string label) {
 }
 
 void ResourceManager::logFrames(const Sprite& sprite) const {
-  if (logger().getLogLevel() < 15)
-    return;  // nothing below would be written
+  if (logger().getLogLevel() < 15) return;  // nothing below would be written
   logger().writeLog(15, "RM::loadSprite(): Sprite '%s' frames:", sprite.getLabel().c_str());
   for (int f = 0; f < sprite.getFrameCount(); f++) {
     logger().writeLog(15, "\tFrame %d:", f + 1);
@@ -130,16 +123,14 @@ void ResourceManager::logFrames(const Sprite& sprite) const {
 Sprite* ResourceManager::getSprite(std::string label) const {
   logger().writeLog(5, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
   for (int i = 0; i < m_sprite_count; i++) {
-    if (m_p_sprite[i]->getLabel() == label)
-      return m_p_sprite[i];
+    if (m_p_sprite[i]->getLabel() == label) return m_p_sprite[i];
   }
   logger().writeLog("RM::getSprite(): Warning! Sprite '%s' not found.", label.c_str());
   return nullptr;
 }
 
 int ResourceManager::loadSound(std::string file_name, std::string label) {
-  if (!started(true))
-    return -1;
+  if (!started(true)) return -1;
   if (m_sound_count == MAX_SOUNDS) {
     logger().writeLog("RM::loadSound(): Error! Unable to add more sounds (max is %d).", MAX_SOUNDS);
     return -1;
@@ -158,16 +149,14 @@ int ResourceManager::loadSound(std::string file_name, std::string label) {
 Sound* ResourceManager::getSound(std::string label) {
   logger().writeLog(5, "RM::getSound(): Looking for sound '%s'.", label.c_str());
   for (int i = 0; i < m_sound_count; i++) {
-    if (m_sound[i].getLabel() == label)
-      return &m_sound[i];
+    if (m_sound[i].getLabel() == label) return &m_sound[i];
   }
   logger().writeLog("RM::getSound(): Warning! Sound '%s' not found.", label.c_str());
   return nullptr;
 }
 
 int ResourceManager::loadMusic(std::string file_name, std::string label) {
-  if (!started(true))
-    return -1;
+  if (!started(true)) return -1;
   if (m_music_count == MAX_MUSICS) {
     logger().writeLog("RM::loadMusic(): Error! Unable to add more musics (max is %d).", MAX_MUSICS);
     return -1;
@@ -190,8 +179,7 @@ int ResourceManager::loadMusic(std::string file_name, std::string label) {
 Music* ResourceManager::getMusic(std::string label) {
   logger().writeLog(5, "RM::getMusic(): Looking for music '%s'.", label.c_str());
   for (int i = 0; i < m_music_count; i++) {
-    if (m_music[i].getLabel() == label)
-      return &m_music[i];
+    if (m_music[i].getLabel() == label) return &m_music[i];
   }
   logger().writeLog("RM::getMusic(): Warning! Music '%s' not found.", label.c_str());
   return nullptr;

@@ -19,32 +19,26 @@ const LogManager& logger() {
 int colorOfWord(const std::string& word) {
   static const char* const WORDS[] = {"black", "red",     "green", "yellow",
                                       "blue",  "magenta", "cyan",  "white"};
-  if (word == "default")
-    return WHITE;
+  if (word == "default") return WHITE;
   for (int c = 0; c < 8; c++) {
-    if (word == WORDS[c])
-      return c;
+    if (word == WORDS[c]) return c;
   }
   return -1;
 }
 
 void logLeftovers(const std::vector<std::string>& lines, const char* section) {
-  if (lines.empty())
-    return;
+  if (lines.empty()) return;
   logger().writeLog(1, "RM::loadRobustSprite(): Warning! Unused %s lines:", section);
-  for (const std::string& line : lines)
-    logger().writeLog(1, "\t'%s'", line.c_str());
+  for (const std::string& line : lines) logger().writeLog(1, "\t'%s'", line.c_str());
 }
 
 }  // namespace
 
 Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
-  if (!started(true))
-    return nullptr;
+  if (!started(true)) return nullptr;
 
   std::vector<std::string> header = readData(file, "HEADER");
-  if (header.empty())
-    return nullptr;
+  if (header.empty()) return nullptr;
   logger().writeLog(20, "ResourceManager::loadRobustSprite(): After header, line number: '%d'",
                     getSpriteLineNumber());
 
@@ -97,8 +91,7 @@ Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
 
   int header_end = getSpriteLineNumber();
   std::vector<std::string> body = readData(file, "BODY");
-  if (body.empty())
-    return nullptr;
+  if (body.empty()) return nullptr;
   logger().writeLog(20,
                     "ResourceManager::loadRobustSprite(): After reading body: line number is '%d'",
                     getSpriteLineNumber());
@@ -146,8 +139,7 @@ Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
   }
 
   std::vector<std::string> footer = readData(file, "FOOTER");
-  if (footer.empty())
-    return nullptr;
+  if (footer.empty()) return nullptr;
   if (matchLineStr(footer, "version").empty()) {
     logger().writeLog("RM::loadRobustSprite(): Error! Missing '%s' in FOOTER (line %d).", "version",
                       getSpriteLineNumber());

@@ -34,12 +34,10 @@ std::string headerLine(std::istream& file, const char* missing) {
 }  // namespace
 
 Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
-  if (!started(true))
-    return nullptr;
+  if (!started(true)) return nullptr;
 
   std::string line = headerLine(file, "\tMissing frames (an integer).");
-  if (line.empty())
-    return nullptr;
+  if (line.empty()) return nullptr;
   int frames = std::atoi(line.c_str());
   if (frames <= 0) {
     logger().writeLog("RM::loadSimpleSprite(): Error line %d! Number of frames is %d.",
@@ -47,8 +45,7 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
     return nullptr;
   }
   line = headerLine(file, "\tMissing width (an integer).");
-  if (line.empty())
-    return nullptr;
+  if (line.empty()) return nullptr;
   int width = std::atoi(line.c_str());
   if (width <= 0) {
     logger().writeLog("RM::loadSimpleSprite(): Error line %d! Width is '%s'.",
@@ -56,8 +53,7 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
     return nullptr;
   }
   line = headerLine(file, "\tMissing height (an integer).");
-  if (line.empty())
-    return nullptr;
+  if (line.empty()) return nullptr;
   int height = std::atoi(line.c_str());
   if (height <= 0) {
     logger().writeLog("RM::loadSimpleSprite(): Error line %d! Height is '%s'.",
@@ -65,8 +61,7 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
     return nullptr;
   }
   line = headerLine(file, "\tMissing slowdown (an integer).");
-  if (line.empty())
-    return nullptr;
+  if (line.empty()) return nullptr;
   int slowdown = std::atoi(line.c_str());
   if (slowdown < 0) {
     logger().writeLog("RM::loadSimpleSprite(): Error line %d! Slowdown is '%s'.",
@@ -74,12 +69,10 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
     return nullptr;
   }
   line = headerLine(file, "\tMissing color (a string).");
-  if (line.empty())
-    return nullptr;
+  if (line.empty()) return nullptr;
   int color = -1;
   for (int c = 0; c < 8; c++) {
-    if (line == COLOR_WORDS[c])
-      color = c;
+    if (line == COLOR_WORDS[c]) color = c;
   }
   if (color < 0) {
     logger().writeLog("RM::loadSimpleSprite(): Error line %d! Unrecognized color '%s'.",
@@ -139,8 +132,7 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
     std::getline(file, extra);
     setSpriteLineNumber(getSpriteLineNumber() + 1);
     if (!(file.eof() && extra.empty())) {
-      if (!extra.empty() && extra.back() == '\r')
-        extra.pop_back();
+      if (!extra.empty() && extra.back() == '\r') extra.pop_back();
       logger().writeLog("RM::loadSimpleSprite(): Error line %d!", getSpriteLineNumber());
       logger().writeLog("\tExtra file data: '%s'", extra.c_str());
       return nullptr;

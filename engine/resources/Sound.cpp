@@ -15,8 +15,7 @@ Sound::~Sound() {
 
 int Sound::loadSound(std::string file_name) {
   Mp3Reader::ensureRegistered();
-  if (!m_sound_buffer.loadFromFile(file_name))
-    return -1;
+  if (!m_sound_buffer.loadFromFile(file_name)) return -1;
   if (m_p_sound) {
     m_p_sound->setBuffer(m_sound_buffer);
     return 0;
@@ -31,15 +30,13 @@ int Sound::loadSound(std::string file_name) {
 
 void Sound::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Sound::play(): Playing sound.");
-  if (!m_p_sound)
-    return;
+  if (!m_p_sound) return;
   m_p_sound->play();
   m_p_sound->setLoop(loop);
 }
 
 void Sound::stop() {
-  if (m_p_sound)
-    m_p_sound->stop();
+  if (m_p_sound) m_p_sound->stop();
 }
 
 }  // namespace qx

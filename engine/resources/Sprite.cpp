@@ -34,15 +34,13 @@ Sprite::Sprite(int max_frames)
 }
 
 int Sprite::addFrame(Frame frame) {
-  if (m_frame_count == m_max_frame_count)
-    return -1;
+  if (m_frame_count == m_max_frame_count) return -1;
   m_frames[m_frame_count++] = std::move(frame);
   return 0;
 }
 
 Frame Sprite::getFrame(int index) const {
-  if (index < 0 || index >= m_frame_count)
-    return Frame();
+  if (index < 0 || index >= m_frame_count) return Frame();
   return m_frames[index];
 }
 

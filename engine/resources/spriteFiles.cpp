@@ -28,10 +28,8 @@ std::string getLine(std::istream& stream, bool count) {
   }
   std::string line;
   std::getline(stream, line);
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
-  if (count)
-    g_sprite_line++;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (count) g_sprite_line++;
   return line;
 }
 

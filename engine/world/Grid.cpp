@@ -91,67 +91,55 @@ bool Grid::refused(const char* operation, const Object* p_o) const {
 
 int Grid::eachCell(const Span& span, const std::function<int(ObjectList&)>& change) {
   int result = 0;
-  if (span.outside && change(m_out_of_bounds) != 0)
-    result = -1;
+  if (span.outside && change(m_out_of_bounds) != 0) result = -1;
   for (int r = span.row0; r <= span.row1; r++) {
     for (int c = span.col0; c <= span.col1; c++) {
-      if (change(cellAt(c, r)) != 0)
-        result = -1;
+      if (change(cellAt(c, r)) != 0) result = -1;
     }
   }
   return result;
 }
 
 const ObjectList& Grid::cell(int column, int row) const {
-  if (column == -1 && row == -1)
-    return m_out_of_bounds;
+  if (column == -1 && row == -1) return m_out_of_bounds;
   return cellAt(column, row);
 }
 
 int Grid::insertObject(Object* p_o) {
-  if (refused("insertObject", p_o))
-    return -1;
+  if (refused("insertObject", p_o)) return -1;
   return eachCell(spanOf(p_o, p_o->getPosition()),
                   [p_o](ObjectList& cell) { return cell.insert(p_o); });
 }
 
 int Grid::removeObject(Object* p_o) {
-  if (refused("removeObject", p_o))
-    return -1;
-  if (!p_o->isSolid() || !p_o->isActive())
-    return 0;
+  if (refused("removeObject", p_o)) return -1;
+  if (!p_o->isSolid() || !p_o->isActive()) return 0;
   return eachCell(spanOf(p_o, p_o->getPosition()),
                   [p_o](ObjectList& cell) { return cell.remove(p_o); });
 }
 
 int Grid::updatePosition(Object* p_o, Vector position) {
-  if (refused("updatePosition", p_o))
-    return -1;
+  if (refused("updatePosition", p_o)) return -1;
   Span from = spanOf(p_o, p_o->getPosition());
   Span to = spanOf(p_o, position);
   int result = 0;
-  if (from.outside && !to.outside && m_out_of_bounds.remove(p_o) != 0)
-    result = -1;
+  if (from.outside && !to.outside && m_out_of_bounds.remove(p_o) != 0) result = -1;
   for (int r = from.row0; r <= from.row1; r++) {
     for (int c = from.col0; c <= from.col1; c++) {
-      if (!to.contains(c, r) && cellAt(c, r).remove(p_o) != 0)
-        result = -1;
+      if (!to.contains(c, r) && cellAt(c, r).remove(p_o) != 0) result = -1;
     }
   }
-  if (to.outside && !from.outside && m_out_of_bounds.insert(p_o) != 0)
-    result = -1;
+  if (to.outside && !from.outside && m_out_of_bounds.insert(p_o) != 0) result = -1;
   for (int r = to.row0; r <= to.row1; r++) {
     for (int c = to.col0; c <= to.col1; c++) {
-      if (!from.contains(c, r) && cellAt(c, r).insert(p_o) != 0)
-        result = -1;
+      if (!from.contains(c, r) && cellAt(c, r).insert(p_o) != 0) result = -1;
     }
   }
   return result;
 }
 
 ObjectList Grid::getCollisions(const Object* p_o, Vector where) const {
-  if (refused("getCollisions", p_o))
-    return ObjectList();
+  if (refused("getCollisions", p_o)) return ObjectList();
   Span span = spanOf(p_o, where);
   Box box = getWorldBox(p_o, where);
   ObjectList found;
@@ -160,22 +148,18 @@ ObjectList Grid::getCollisions(const Object* p_o, Vector where) const {
   auto consider = [&](const ObjectList& list) {
     for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
       Object* p_other = li.currentObject();
-      if (p_other == p_o || !boxIntersectsBox(getWorldBox(p_other), box))
-        continue;
+      if (p_other == p_o || !boxIntersectsBox(getWorldBox(p_other), box)) continue;
       bool seen = false;
       if (many_cells) {
         for (ObjectListIterator fi(&found); !fi.isDone() && !seen; fi.next())
           seen = fi.currentObject() == p_other;
       }
-      if (!seen)
-        found.insert(p_other);
+      if (!seen) found.insert(p_other);
     }
   };
-  if (span.outside)
-    consider(m_out_of_bounds);
+  if (span.outside) consider(m_out_of_bounds);
   for (int r = span.row0; r <= span.row1; r++) {
-    for (int c = span.col0; c <= span.col1; c++)
-      consider(cellAt(c, r));
+    for (int c = span.col0; c <= span.col1; c++) consider(cellAt(c, r));
   }
   return found;
 }

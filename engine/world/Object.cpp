@@ -21,12 +21,9 @@ SceneGraph& sceneGraph() {
 
 // The manager that keeps interest lists for an event type.
 Manager& managerFor(const std::string& event_type) {
-  if (event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT)
-    return InputManager::getInstance();
-  if (event_type == STEP_EVENT)
-    return GameManager::getInstance();
-  if (NetworkManager::isNetworkEvent(event_type))
-    return NetworkManager::getInstance();
+  if (event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT) return InputManager::getInstance();
+  if (event_type == STEP_EVENT) return GameManager::getInstance();
+  if (NetworkManager::isNetworkEvent(event_type)) return NetworkManager::getInstance();
   return WorldManager::getInstance();
 }
 
@@ -47,6 +44,7 @@ Object::Object()
       m_modified(ALL_OBJECT_ATTRIBUTES),
       m_type("(Undefined)"),
       m_event_count(0) {
+  m_shape.setType(UNDEFINED_SHAPE);
   if (WorldManager::getInstance().insertObject(this) == -1) {
     LogManager::getInstance().writeLog("Object::Object(): Error! Unable to add %p to game world.",
                                        static_cast<void*>(this));
@@ -55,8 +53,7 @@ Object::Object()
 
 Object::~Object() {
   while (m_event_count > 0) {
-    if (unregisterInterest(m_event_name[m_event_count - 1]) != 0)
-      m_event_count--;
+    if (unregisterInterest(m_event_name[m_event_count - 1]) != 0) m_event_count--;
   }
   if (WorldManager::getInstance().removeObject(this) == -1) {
     LogManager::getInstance().writeLog(
@@ -65,10 +62,8 @@ Object::~Object() {
 }
 
 void Object::setId(int id) {
-  if (id == m_id)
-    return;
-  if (id >= s_next_id)
-    s_next_id = id + 1;
+  if (id == m_id) return;
+  if (id >= s_next_id) s_next_id = id + 1;
   m_id = id;
   mark(ID);
 }
@@ -80,8 +75,7 @@ void Object::setType(std::string type) {
 }
 
 int Object::setPosition(Vector position) {
-  if (position == m_position)
-    return 0;
+  if (position == m_position) return 0;
   sceneGraph().updatePosition(this, position);
   m_position = position;
   mark(POSITION);
@@ -89,8 +83,7 @@ int Object::setPosition(Vector position) {
 }
 
 int Object::eventHandler(const Event* p_e) {
-  if (p_e->getType() != PATH_EVENT)
-    return 0;
+  if (p_e->getType() != PATH_EVENT) return 0;
   auto p_path_event = dynamic_cast<const EventPath*>(p_e);
   if (!p_path_event) {
     LogManager::getInstance().writeLog(
@@ -105,16 +98,14 @@ int Object::eventHandler(const Event* p_e) {
 }
 
 int Object::setSolidness(Solidness solidness) {
-  if (solidness == m_solidness)
-    return 0;
+  if (solidness == m_solidness) return 0;
   if (static_cast<std::uint32_t>(solidness) > SPECTRAL) {
     LogManager::getInstance().writeLog(
         "Object::setSolidness(): Solidness %d not one of HARD, SOFT or SPECTRAL.",
         static_cast<int>(solidness));
     return -1;
   }
-  if (sceneGraph().updateSolidness(this, solidness) == -1)
-    return -1;
+  if (sceneGraph().updateSolidness(this, solidness) == -1) return -1;
   m_solidness = solidness;
   mark(SOLIDNESS);
   return 0;
@@ -126,16 +117,14 @@ void Object::setAvoidCollisions(bool avoid) {
 }
 
 int Object::setAltitude(int altitude) {
-  if (altitude == m_altitude)
-    return 0;
+  if (altitude == m_altitude) return 0;
   if (altitude < 0 || altitude > MAX_ALTITUDE) {
     LogManager::getInstance().writeLog(
         "Object::setAltitude(): Altitude %d not in range [%d,%d].  Ignored.", altitude, 0,
         MAX_ALTITUDE);
     return -1;
   }
-  if (sceneGraph().updateAltitude(this, altitude) == -1)
-    return -1;
+  if (sceneGraph().updateAltitude(this, altitude) == -1) return -1;
   m_altitude = altitude;
   mark(ALTITUDE);
   return 0;
@@ -160,18 +149,15 @@ void Object::setAcceleration(Vector acceleration) {
 }
 
 int Object::setActive(bool active) {
-  if (active == m_is_active)
-    return 0;
-  if (sceneGraph().updateActive(this, active) == -1)
-    return -1;
+  if (active == m_is_active) return 0;
+  if (sceneGraph().updateActive(this, active) == -1) return -1;
   m_is_active = active;
   mark(ACTIVE);
   return 0;
 }
 
 void Object::setBox(Box box) {
-  if (box == m_box)
-    return;
+  if (box == m_box) return;
   SceneGraph& scene_graph = sceneGraph();
   scene_graph.removeObject(this);
   m_box = box;
@@ -194,12 +180,18 @@ int Object::setSprite(std::string label) {
 void Object::setAnimation(Animation animation, bool set_box) {
   m_animation = std::move(animation);
   mark(ANIMATION);
-  if (set_box)
-    setBox(m_animation.getBox());
+  if (set_box) setBox(m_animation.getBox());
 }
 
 int Object::draw() {
-  return m_animation.draw(m_position);
+  int result = m_animation.draw(m_position);
+  if (m_shape.getType() != UNDEFINED_SHAPE) m_shape.draw(m_position);
+  return result;
+}
+
+void Object::setShape(Shape shape) {
+  m_shape = shape;
+  mark(SHAPE);
 }
 
 void Object::setFollowPath(bool follow) {
@@ -224,10 +216,8 @@ Vector Object::getVelocity() const {
 }
 
 int Object::setVisible(bool visible) {
-  if (visible == isVisible())
-    return 0;
-  if (sceneGraph().updateVisible(this, visible) == -1)
-    return -1;
+  if (visible == isVisible()) return 0;
+  if (sceneGraph().updateVisible(this, visible) == -1) return -1;
   m_is_visible = visible;
   mark(VISIBLE);
   return 0;
@@ -248,8 +238,7 @@ Vector Object::predictPosition() const {
 }
 
 void Object::followPath() {
-  if (!m_follow_path)
-    return;
+  if (!m_follow_path) return;
   while (!m_path.isDone()) {
     Vector waypoint = m_path.current();
     float reach = m_speed * 3.0f;
@@ -268,8 +257,7 @@ void Object::followPath() {
 }
 
 void Object::applyAcceleration() {
-  if (m_acceleration.isZero())
-    return;
+  if (m_acceleration.isZero()) return;
   setVelocity(getVelocity() + m_acceleration);
 }
 
@@ -280,10 +268,8 @@ int Object::registerInterest(std::string event_type) {
         MAX_OBJ_EVENTS, event_type.c_str());
     return -1;
   }
-  if (managerFor(event_type).registerInterest(this, event_type) == -1)
-    return -1;
-  if (!m_event_name)
-    m_event_name.reset(new std::string[MAX_OBJ_EVENTS]);
+  if (managerFor(event_type).registerInterest(this, event_type) == -1) return -1;
+  if (!m_event_name) m_event_name.reset(new std::string[MAX_OBJ_EVENTS]);
   m_event_name[m_event_count++] = std::move(event_type);
   mark(EVENTS);
   return 0;
@@ -302,10 +288,8 @@ int Object::unregisterInterest(std::string event_type) {
         "Object::unregisterInterest(): event '%s' not previously registered", event_type.c_str());
     return -1;
   }
-  if (managerFor(event_type).unregisterInterest(this, event_type) == -1)
-    return -1;
-  for (int i = found; i < m_event_count - 1; i++)
-    m_event_name[i] = std::move(m_event_name[i + 1]);
+  if (managerFor(event_type).unregisterInterest(this, event_type) == -1) return -1;
+  for (int i = found; i < m_event_count - 1; i++) m_event_name[i] = std::move(m_event_name[i + 1]);
   m_event_count--;
   mark(EVENTS);
   return 0;

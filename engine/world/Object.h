@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/display/Shape.h"
 #include "engine/resources/Animation.h"
 #include "engine/world/Box.h"
 #include "engine/world/Path.h"
@@ -79,6 +80,7 @@ class Object {
   virtual int draw();
   virtual void setModified(std::uint32_t modified) { m_modified = modified; }
   virtual std::uint32_t getModified() const { return m_modified; }
+  virtual void setShape(Shape shape);
   virtual void setFollowPath(bool follow = true);
 
   int getId() const { return m_id; }
@@ -99,6 +101,7 @@ class Object {
   int setVisible(bool visible = true);
   Box getBox() const { return m_box; }
   Animation getAnimation() const { return m_animation; }
+  Shape getShape() const { return m_shape; }
   bool getNoSoft() const { return m_no_soft; }
   // When set, SOFT objects block this one.
   void setNoSoft(bool no_soft = true);
@@ -118,6 +121,10 @@ class Object {
   int registerInterest(std::string event_type);
   int unregisterInterest(std::string event_type);
   int getEventCount() const { return m_event_count; }
+
+ protected:
+  // Gives back the id the constructor just drew, for objects that go without one.
+  static void takeBackId() { s_next_id--; }
 
  private:
   void mark(std::uint32_t attribute) { m_modified |= attribute; }
@@ -142,6 +149,7 @@ class Object {
   std::uint32_t m_modified;
   std::string m_type;
   Animation m_animation;
+  Shape m_shape;
   Path m_path;
   int m_event_count;
   // Room for every event type the object registers, made at its first registration: most

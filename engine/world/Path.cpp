@@ -7,14 +7,12 @@ Vector Path::current() const {
 }
 
 void Path::next() {
-  if (!isDone())
-    m_cursor++;
+  if (!isDone()) m_cursor++;
 }
 
 std::string Path::toString() const {
   std::string text;
-  for (const Vector& waypoint : m_waypoints)
-    text += waypoint.toString() + "|";
+  for (const Vector& waypoint : m_waypoints) text += waypoint.toString() + "|";
   return text;
 }
 

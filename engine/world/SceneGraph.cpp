@@ -30,8 +30,7 @@ struct Steps {
   bool quiet;
   int result = 0;
   void operator()(bool ok, const char* message) {
-    if (ok || quiet)
-      return;
+    if (ok || quiet) return;
     logger().writeLog(message, type);
     result = -1;
   }
@@ -53,8 +52,7 @@ void SceneGraph::shutDown() {
 }
 
 int SceneGraph::insertObject(Object* p_o) {
-  if (!p_o->isActive())
-    return m_inactive_objects.insert(p_o);
+  if (!p_o->isActive()) return m_inactive_objects.insert(p_o);
   int id = p_o->getId();
   if (m_objects.insert(p_o) != 0) {
     logger().writeLog("SceneGraph::insertObject(): Error! unable to insert active Object (id %d)",
@@ -77,8 +75,7 @@ int SceneGraph::insertObject(Object* p_o) {
       return -1;
     }
   }
-  if (!p_o->isVisible())
-    return 0;
+  if (!p_o->isVisible()) return 0;
   int altitude = p_o->getAltitude();
   if (!altitudeInRange(altitude)) {
     logger().writeLog("SceneGraph::insertObject(): Warning! Altitude %d not in range [%d,%d]",
@@ -94,8 +91,7 @@ int SceneGraph::insertObject(Object* p_o) {
 }
 
 int SceneGraph::removeObject(Object* p_o) {
-  if (!p_o->isActive())
-    return m_inactive_objects.remove(p_o);
+  if (!p_o->isActive()) return m_inactive_objects.remove(p_o);
   int failures = 0;
   failures += m_objects.remove(p_o) != 0;
   failures += m_type_map[p_o->getType()].remove(p_o) != 0;
@@ -107,8 +103,7 @@ int SceneGraph::removeObject(Object* p_o) {
     failures += m_solid_objects.remove(p_o) != 0;
     failures += m_grid.removeObject(p_o) != 0;
   }
-  if (failures == 0)
-    return 0;
+  if (failures == 0) return 0;
   logger().writeLog("SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.",
                     p_o->getId(), static_cast<void*>(p_o));
   return -1;
@@ -132,8 +127,7 @@ ObjectList SceneGraph::getCollisions(const Object* p_o, Vector where) const {
 }
 
 int SceneGraph::updateActive(Object* p_o, bool active) {
-  if (active == p_o->isActive())
-    return 0;
+  if (active == p_o->isActive()) return 0;
   return active ? activate(p_o, gameOver()) : deactivate(p_o, gameOver());
 }
 
@@ -142,8 +136,7 @@ int SceneGraph::deactivate(Object* p_o, bool quiet) {
   Steps step{type_name.c_str(), quiet};
   step(m_objects.remove(p_o) == 0,
        "SceneGraph::updateActive(): remove object (%s) failed for objects!");
-  if (m_type_map[type_name].remove(p_o) != 0)
-    step.result = -1;
+  if (m_type_map[type_name].remove(p_o) != 0) step.result = -1;
   if (p_o->isVisible()) {
     int altitude = p_o->getAltitude();
     step(altitudeInRange(altitude) && m_visible_objects[altitude].remove(p_o) == 0,
@@ -152,8 +145,7 @@ int SceneGraph::deactivate(Object* p_o, bool quiet) {
   if (p_o->isSolid()) {
     step(m_solid_objects.remove(p_o) == 0,
          "SceneGraph::updateActive(): remove object (%s) failed for solid_objects!");
-    if (m_grid.removeObject(p_o) != 0)
-      return -1;
+    if (m_grid.removeObject(p_o) != 0) return -1;
   }
   step(m_inactive_objects.insert(p_o) == 0,
        "SceneGraph::updateActive(): insert object (%s) failed for inactive_objects!");
@@ -179,8 +171,7 @@ int SceneGraph::activate(Object* p_o, bool quiet) {
     step(m_solid_objects.insert(p_o) == 0,
          "SceneGraph::updateActive(): insert object (%s) failed for solid_objects!");
     // The object is not active yet, but the grid files it by box and position alone.
-    if (m_grid.insertObject(p_o) != 0)
-      return -1;
+    if (m_grid.insertObject(p_o) != 0) return -1;
   }
   step(m_inactive_objects.remove(p_o) == 0,
        "SceneGraph::updateActive(): remove object (%s) failed for inactive_objects!");
@@ -188,31 +179,25 @@ int SceneGraph::activate(Object* p_o, bool quiet) {
 }
 
 int SceneGraph::updateVisible(Object* p_o, bool visible) {
-  if (!p_o->isActive() || visible == p_o->isVisible())
-    return 0;
+  if (!p_o->isActive() || visible == p_o->isVisible()) return 0;
   int altitude = p_o->getAltitude();
   bool in_range = altitudeInRange(altitude);
   std::string type = p_o->getType();
   if (p_o->isVisible()) {
-    if (in_range && m_visible_objects[altitude].remove(p_o) == 0)
-      return 0;
-    if (gameOver())
-      return 0;
+    if (in_range && m_visible_objects[altitude].remove(p_o) == 0) return 0;
+    if (gameOver()) return 0;
     logger().writeLog("SceneGraph::updateVisible(): unable to remove visible object (%s)",
                       type.c_str());
     return -1;
   }
-  if (in_range && m_visible_objects[altitude].insert(p_o) == 0)
-    return 0;
-  if (gameOver())
-    return 0;
+  if (in_range && m_visible_objects[altitude].insert(p_o) == 0) return 0;
+  if (gameOver()) return 0;
   logger().writeLog("SceneGraph::updateVisible(): unable to add visible object (%s)", type.c_str());
   return -1;
 }
 
 int SceneGraph::updateAltitude(Object* p_o, int altitude) {
-  if (!p_o->isActive())
-    return 0;
+  if (!p_o->isActive()) return 0;
   if (!altitudeInRange(altitude)) {
     logger().writeLog("SceneGraph::updateAltitude(): New altitude %d not in [%d,%d]!  No update.",
                       altitude, 0, MAX_ALTITUDE);
@@ -226,8 +211,7 @@ int SceneGraph::updateAltitude(Object* p_o, int altitude) {
         old_altitude, 0, MAX_ALTITUDE);
     return -1;
   }
-  if (!p_o->isVisible())
-    return 0;
+  if (!p_o->isVisible()) return 0;
   if (m_visible_objects[old_altitude].remove(p_o) != 0 && !gameOver()) {
     logger().writeLog("SceneGraph::updateAltitude(): remove from old altitude (%d) failed!",
                       old_altitude);
@@ -244,19 +228,16 @@ int SceneGraph::updateAltitude(Object* p_o, int altitude) {
 }
 
 int SceneGraph::updateSolidness(Object* p_o, Solidness solidness) {
-  if (!p_o->isActive())
-    return 0;
+  if (!p_o->isActive()) return 0;
   bool solid = p_o->isSolid();
   if (solid && solidness == SPECTRAL) {
     if (m_solid_objects.remove(p_o) != 0 && !gameOver()) {
       logger().writeLog("SceneGraph::updateSolidness(): unable to remove solid object (%s)",
                         p_o->getType().c_str());
     }
-    if (m_grid.removeObject(p_o) != 0)
-      return -1;
+    if (m_grid.removeObject(p_o) != 0) return -1;
   }
-  if (solid || solidness == SPECTRAL)
-    return 0;
+  if (solid || solidness == SPECTRAL) return 0;
   if (m_solid_objects.insert(p_o) != 0 && !gameOver()) {
     logger().writeLog("SceneGraph::updateSolidness(): Error! unable to insert solid object");
     return -1;
@@ -272,8 +253,7 @@ int SceneGraph::updateSolidness(Object* p_o, Solidness solidness) {
 }
 
 int SceneGraph::updatePosition(Object* p_o, Vector position) {
-  if (!p_o->isSolid() || !p_o->isActive())
-    return 0;
+  if (!p_o->isSolid() || !p_o->isActive()) return 0;
   if (m_grid.updatePosition(p_o, position) == -1) {
     logger().writeLog(
         "SceneGraph::updatePosition(): Error! Calling grid updatePosition (Object %d).",

@@ -19,8 +19,7 @@ const LogManager& logger() {
 
 bool listHolds(const ObjectList& list, const Object* p_o) {
   for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
-    if (li.currentObject() == p_o)
-      return true;
+    if (li.currentObject() == p_o) return true;
   }
   return false;
 }
@@ -72,8 +71,7 @@ int WorldManager::startUp() {
 void WorldManager::shutDown() {
   Manager::shutDown();
   ObjectList everything = getAllObjects(true);
-  for (ObjectListIterator li(&everything); !li.isDone(); li.next())
-    delete li.currentObject();
+  for (ObjectListIterator li(&everything); !li.isDone(); li.next()) delete li.currentObject();
   m_deletions.clear();
   m_scene_graph.shutDown();
   logger().writeLog(5, "WorldManager::shutDown(): Successfully stopped.");
@@ -90,14 +88,12 @@ int WorldManager::insertObject(Object* p_o) {
 }
 
 int WorldManager::removeObject(Object* p_o) {
-  if (p_o == m_p_view_following)
-    m_p_view_following = nullptr;
+  if (p_o == m_p_view_following) m_p_view_following = nullptr;
   return m_scene_graph.removeObject(p_o);
 }
 
 ObjectList WorldManager::getAllObjects(bool inactive) const {
-  if (!inactive)
-    return m_scene_graph.activeObjects();
+  if (!inactive) return m_scene_graph.activeObjects();
   return m_scene_graph.activeObjects() + m_scene_graph.inactiveObjects();
 }
 
@@ -110,8 +106,7 @@ ObjectList WorldManager::getCollisions(const Object* p_o, Vector where) const {
 }
 
 int WorldManager::markForDelete(Object* p_o) {
-  if (listHolds(m_deletions, p_o))
-    return 0;
+  if (listHolds(m_deletions, p_o)) return 0;
   if (m_deletions.insert(p_o) != 0) {
     logger().writeLog(
         "WorldManager::markForDelete(): Error! unable to add Object %p to deletions list",
@@ -124,8 +119,7 @@ int WorldManager::markForDelete(Object* p_o) {
 int WorldManager::markForDelete(const ObjectList& list) {
   int result = 0;
   for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
-    if (markForDelete(li.currentObject()) != 0)
-      result = -1;
+    if (markForDelete(li.currentObject()) != 0) result = -1;
   }
   return result;
 }
@@ -133,17 +127,14 @@ int WorldManager::markForDelete(const ObjectList& list) {
 bool WorldManager::slide(Object* p_o, ObjectList& collisions, Vector& where) {
   Object* p_wall = nullptr;
   for (ObjectListIterator li(&collisions); !li.isDone() && !p_wall; li.next()) {
-    if (li.currentObject()->getSolidness() == HARD)
-      p_wall = li.currentObject();
+    if (li.currentObject()->getSolidness() == HARD) p_wall = li.currentObject();
   }
-  if (!p_wall)
-    return true;  // nothing hard to slide along: the move goes on as it is
+  if (!p_wall) return true;  // nothing hard to slide along: the move goes on as it is
 
   Vector n = getNormal(p_o, p_wall);
   Vector d = p_o->getDirection();
   Vector s(d.getX() * std::fabs(n.getY()), d.getY() * std::fabs(n.getX()));
-  if (std::fabs(n.getX()) == 1 && std::fabs(n.getY()) == 1)
-    s = Vector(-d.getX(), d.getY());
+  if (std::fabs(n.getX()) == 1 && std::fabs(n.getY()) == 1) s = Vector(-d.getX(), d.getY());
   s.normalize();
   s.scale(p_o->getSpeed());
   Vector beside = p_o->getPosition() + s;
@@ -174,13 +165,10 @@ int WorldManager::moveObject(Object* p_o, Vector where) {
       p_o->eventHandler(&collision);
       p_other->eventHandler(&collision);
       // Handlers may have changed either object's solidness.
-      if (p_o->getSolidness() == HARD && p_other->getSolidness() == HARD)
-        move = false;
-      if (p_o->getNoSoft() && p_other->getSolidness() == SOFT)
-        move = false;
+      if (p_o->getSolidness() == HARD && p_other->getSolidness() == HARD) move = false;
+      if (p_o->getNoSoft() && p_other->getSolidness() == SOFT) move = false;
     }
-    if (!move)
-      return -1;
+    if (!move) return -1;
   }
 
   Box before = getWorldBox(p_o);
@@ -189,8 +177,7 @@ int WorldManager::moveObject(Object* p_o, Vector where) {
     EventOut out;
     p_o->eventHandler(&out);
   }
-  if (p_o == m_p_view_following)
-    followWithView(p_o->getPosition());
+  if (p_o == m_p_view_following) followWithView(p_o->getPosition());
   return 0;
 }
 
@@ -199,14 +186,12 @@ void WorldManager::update() {
   for (ObjectListIterator li(&movers); !li.isDone(); li.next()) {
     Object* p_o = li.currentObject();
     Vector next = p_o->predictPosition();
-    if (next != p_o->getPosition())
-      moveObject(p_o, next);
+    if (next != p_o->getPosition()) moveObject(p_o, next);
     p_o->followPath();
     p_o->applyAcceleration();
   }
   // A destructor may mark further objects: they join the end of the list and go in this pass.
-  for (ObjectListIterator li(&m_deletions); !li.isDone(); li.next())
-    delete li.currentObject();
+  for (ObjectListIterator li(&m_deletions); !li.isDone(); li.next()) delete li.currentObject();
   m_deletions.clear();
 }
 
@@ -215,15 +200,13 @@ void WorldManager::draw() {
     ObjectList visible = m_scene_graph.visibleObjects(altitude);
     for (ObjectListIterator li(&visible); !li.isDone(); li.next()) {
       Object* p_o = li.currentObject();
-      if (boxIntersectsBox(getWorldBox(p_o), m_view))
-        p_o->draw();
+      if (boxIntersectsBox(getWorldBox(p_o), m_view)) p_o->draw();
     }
   }
 }
 
 void WorldManager::setBoundary(Box boundary) {
-  if (boundary == m_boundary)
-    return;
+  if (boundary == m_boundary) return;
   m_boundary = boundary;
   m_scene_graph.shutDown();
   m_scene_graph.startUp();
@@ -233,11 +216,9 @@ void WorldManager::setViewPosition(Vector where) {
   float h = m_view.getHorizontal();
   float v = m_view.getVertical();
   float x = where.getX() - h * 0.5f;
-  if (x + h > m_boundary.getHorizontal())
-    x = m_boundary.getHorizontal() - h;
+  if (x + h > m_boundary.getHorizontal()) x = m_boundary.getHorizontal() - h;
   float y = where.getY() - v * 0.5f;
-  if (y + v > m_boundary.getVertical())
-    y = m_boundary.getVertical() - v;
+  if (y + v > m_boundary.getVertical()) y = m_boundary.getVertical() - v;
   m_view.setCorner(Vector(std::max(0.0f, x), std::max(0.0f, y)));
 }
 
@@ -303,8 +284,7 @@ Vector getNormal(const Object* p_o, const Object* p_other) {
       {x - h, y + vv, Vector(-1, 1)},  {x + h, y + vv, Vector(1, 1)},
   };
   for (const Neighbour& n : neighbours) {
-    if (boxIntersectsBox(a, Box(Vector(n.x, n.y), h, vv)))
-      return n.normal;
+    if (boxIntersectsBox(a, Box(Vector(n.x, n.y), h, vv))) return n.normal;
   }
   logger().writeLog(1, "getNormal(): No collision detected. Returning (0,0).");
   return Vector();

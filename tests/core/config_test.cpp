@@ -91,8 +91,7 @@ TEST_P(ConfigText, Applies) {
   config.loadConfig(c.text);
   std::vector<std::string> err = qxtest::strippedLines(testing::internal::GetCapturedStderr());
   std::vector<std::string> want;
-  if (*c.logged)
-    want.push_back(c.logged);
+  if (*c.logged) want.push_back(c.logged);
   EXPECT_EQ(c.get(config), c.expect);
   EXPECT_EQ(err, want);
   EXPECT_EQ(config.getConfig(), c.text);
@@ -102,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConfigText, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch)))
-                               ch = '_';
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }
                            return name;
                          });
@@ -191,8 +189,7 @@ TEST(Config, UnreadableOrBinaryFilesLeaveDefaults) {
   EXPECT_EQ(qx::Config::getInstance().getFrameTime(), 33);
 
   std::string binary(512, '\0');
-  for (size_t i = 0; i < binary.size(); i++)
-    binary[i] = static_cast<char>(i * 37);
+  for (size_t i = 0; i < binary.size(); i++) binary[i] = static_cast<char>(i * 37);
   setenv("QUORVEX_CONFIG", dir.write("noise.bin", binary).c_str(), 1);
   testing::internal::CaptureStderr();
   qx::Config::getInstance().loadConfig("");

@@ -43,10 +43,8 @@ class Stepper : public qx::Object {
   int eventHandler(const qx::Event* p_e) override {
     int step = static_cast<const qx::EventStep*>(p_e)->getStepCount();
     steps.push_back(step);
-    if (m_work)
-      m_work(step);
-    if (static_cast<int>(steps.size()) >= m_frames)
-      qx::GameManager::getInstance().setGameOver();
+    if (m_work) m_work(step);
+    if (static_cast<int>(steps.size()) >= m_frames) qx::GameManager::getInstance().setGameOver();
     return 1;
   }
   std::vector<int> steps;
@@ -65,8 +63,7 @@ const std::vector<std::string> BANNER = {
 
 int countPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
   int n = 0;
-  for (const std::string& line : lines)
-    n += line.rfind(prefix, 0) == 0;
+  for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
   return n;
 }
 
@@ -160,8 +157,7 @@ TEST(GameManager, UnwritableLogFailsStartUpOnStandardError) {
 TEST(GameManager, WorkingDirectoryTooLongForTheBuffer) {
   TempDir dir;
   std::string deep = dir.path();
-  while (deep.size() < 300)
-    deep += "/" + std::string(40, 'd');
+  while (deep.size() < 300) deep += "/" + std::string(40, 'd');
   ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
   ASSERT_EQ(chdir(deep.c_str()), 0);
   ConfigFile config("");
@@ -252,8 +248,7 @@ TEST(GameManager, FrameTimeZeroNeverSleepsNorReports) {
   LogCapture capture(false);
   ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
   Stepper stepper(200, [](int step) {
-    if (step % 50 == 0)
-      qx::sleepMilliseconds(3);
+    if (step % 50 == 0) qx::sleepMilliseconds(3);
   });
   qx::GameManager::getInstance().run();
   EXPECT_EQ(stepper.steps.size(), 200u);

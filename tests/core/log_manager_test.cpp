@@ -23,11 +23,9 @@ class FrameWriter : public qx::Object {
   int eventHandler(const qx::Event* p_e) override {
     int step = static_cast<const qx::EventStep*>(p_e)->getStepCount();
     for (int frame : m_frames) {
-      if (frame == step)
-        qx::LogManager::getInstance().writeLog("frame line");
+      if (frame == step) qx::LogManager::getInstance().writeLog("frame line");
     }
-    if (step >= m_frames.back())
-      qx::GameManager::getInstance().setGameOver();
+    if (step >= m_frames.back()) qx::GameManager::getInstance().setGameOver();
     return 1;
   }
 

@@ -26,8 +26,7 @@ class Listener : public qx::Object {
  public:
   int eventHandler(const qx::Event* p_e) override {
     received.push_back(p_e->getType());
-    if (on_event)
-      on_event();
+    if (on_event) on_event();
     return 1;
   }
   std::vector<std::string> received;

@@ -108,8 +108,7 @@ TEST(Utility, KeyTexts) {
       {UNDEFINED_KEY, ""},
       {static_cast<Key>(77), ""},
   };
-  for (const auto& [key, text] : cases)
-    EXPECT_EQ(qx::keyToString(key), text) << "key " << key;
+  for (const auto& [key, text] : cases) EXPECT_EQ(qx::keyToString(key), text) << "key " << key;
 }
 
 TEST(Utility, CheckStreamNamesTheCallerAndTheState) {

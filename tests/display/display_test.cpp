@@ -171,12 +171,10 @@ TEST(Display, TextJustification) {
     sf::Image image = frame();
     std::vector<int> columns;
     for (int column = 0; column < 20; column++) {
-      if (countColour(image, cellRect(column, 5), sf::Color::Green) > 20)
-        columns.push_back(column);
+      if (countColour(image, cellRect(column, 5), sf::Color::Green) > 20) columns.push_back(column);
     }
     std::vector<int> want;
-    for (int i = 0; i < 4; i++)
-      want.push_back(c.first_column + i);
+    for (int i = 0; i < 4; i++) want.push_back(c.first_column + i);
     EXPECT_EQ(columns, want) << "justification " << c.justification;
   }
   display.presentFrame();
@@ -240,16 +238,14 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
                      static_cast<char>(33 + random() % 94), colours[random() % 7], 0});
   }
   if (scene_kind.turned) {
-    for (size_t i = 0; i < scene.size(); i += 7)
-      scene[i].angle = 30;
+    for (size_t i = 0; i < scene.size(); i += 7) scene[i].angle = 30;
   }
   const size_t halfway = scene.size() / 2;
 
   display.setBackgroundColor(qx::BLACK);
   display.presentFrame();
   for (size_t i = 0; i < scene.size(); i++) {
-    if (scene_kind.recolour && i == halfway)
-      display.setBackgroundColor(qx::BLUE);
+    if (scene_kind.recolour && i == halfway) display.setBackgroundColor(qx::BLUE);
     const Cell& c = scene[i];
     unsigned char r = 0, g = 0, b = 0;
     qx::colorToRGB(c.colour, r, g, b);

@@ -24,8 +24,7 @@ class Marker : public qx::Object {
     registerInterest(qx::STEP_EVENT);
   }
   int eventHandler(const qx::Event* p_e) override {
-    if (p_e->getType() != qx::STEP_EVENT)
-      return 0;
+    if (p_e->getType() != qx::STEP_EVENT) return 0;
     if (static_cast<const qx::EventStep*>(p_e)->getStepCount() == 2)
       qx::GameManager::getInstance().setGameOver();
     return 1;
@@ -61,8 +60,7 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
   sf::Image picture = qxtest::captureWindow(*display.getWindow());  // the last frame, not yet shown
   int yellow = 0;
   for (unsigned y = 48; y < 96; y++) {
-    for (unsigned x = 48; x < 96; x++)
-      yellow += picture.getPixel(x, y) == sf::Color::Yellow;
+    for (unsigned x = 48; x < 96; x++) yellow += picture.getPixel(x, y) == sf::Color::Yellow;
   }
   EXPECT_GT(yellow, 10);
 
@@ -72,8 +70,7 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
   std::vector<std::string> lines = capture.lines();
   std::vector<std::string> stops;
   for (const std::string& line : lines) {
-    if (line.find(" manager stopped") != std::string::npos)
-      stops.push_back(line);
+    if (line.find(" manager stopped") != std::string::npos) stops.push_back(line);
   }
   EXPECT_EQ(stops, (std::vector<std::string>{"World manager stopped", "Resource manager stopped",
                                              "Input manager stopped", "Display manager stopped"}));

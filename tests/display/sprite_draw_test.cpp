@@ -27,8 +27,7 @@ std::vector<std::pair<int, int>> cellsIn(const sf::Image& image, sf::Color colou
                std::abs(p.b - colour.b) < 60;
         }
       }
-      if (n > 5)
-        cells.push_back({column, row});
+      if (n > 5) cells.push_back({column, row});
     }
   }
   return cells;

@@ -23,8 +23,7 @@ class Program {
       : m_run_dir(run_dir), m_log(log) {
     m_pid = fork();
     if (m_pid == 0) {
-      if (chdir(run_dir.c_str()) != 0)
-        _exit(127);
+      if (chdir(run_dir.c_str()) != 0) _exit(127);
       unsetenv("QUORVEX_LOG");
       unsetenv("QUORVEX_CONFIG");
       execl("./halvorn", "halvorn", "--ignored-argument", static_cast<char*>(nullptr));
@@ -43,8 +42,7 @@ class Program {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
       for (const std::string& line : logLines()) {
-        if (line == text)
-          return true;
+        if (line == text) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

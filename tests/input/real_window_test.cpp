@@ -47,8 +47,7 @@ class RealWindow : public testing::Test {
   static bool framesUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 100; i++) {
       qx::InputManager::getInstance().getInput();
-      if (done())
-        return true;
+      if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;

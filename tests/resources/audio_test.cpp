@@ -70,8 +70,7 @@ void sleepMs(int ms) {
 
 // Polls until `done` holds or two seconds have passed.
 bool waitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); i++)
-    sleepMs(10);
+  for (int i = 0; i < 200 && !done(); i++) sleepMs(10);
   return done();
 }
 
@@ -381,8 +380,7 @@ TEST(AudioOutput, LoopedMusicHasNoGapAtTheSeam) {
   ASSERT_TRUE(capture.read(out));
   const size_t ms = out.rate / 1000;
   size_t start = 0;
-  while (start < out.frames() && out.peak(0, start, start + 1) < 0.05f)
-    start++;
+  while (start < out.frames() && out.peak(0, start, start + 1) < 0.05f) start++;
   ASSERT_GT(stopped_at, start + 1050 * ms) << "first sound at frame " << start;
   size_t longest_quiet = 0;
   size_t quiet = 0;

@@ -53,15 +53,13 @@ const std::string ROBUST =
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos)
-    text.replace(at, from.size(), to);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
 }
 
 std::string crlf(const std::string& text) {
   std::string out;
-  for (char c : text)
-    out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
   return out;
 }
 
@@ -83,8 +81,7 @@ const std::string NOT_LOADED = "RM::loadSprite(): Sprite 'x' NOT loaded.";
 
 std::vector<Broken> brokenSimpleFiles() {
   std::string garbage;
-  for (int c = 0x80; c < 0xc0; c++)
-    garbage += static_cast<char>(c);
+  for (int c = 0x80; c < 0xc0; c++) garbage += static_cast<char>(c);
   return {
       {"TruncatedHeader",
        "2\n3\n",
@@ -429,11 +426,9 @@ TEST(ResourceManagerAudio, LimitsLabelsAndLookups) {
   ASSERT_EQ(rm.startUp(), 0);
   EXPECT_EQ(rm.loadSound(tone, ""), 0);  // sounds may go without a label
   EXPECT_EQ(rm.loadMusic(tone, ""), -1);
-  for (int i = 1; i < qx::MAX_SOUNDS; i++)
-    ASSERT_EQ(rm.loadSound(tone, i == 1 ? "beep" : "s"), 0);
+  for (int i = 1; i < qx::MAX_SOUNDS; i++) ASSERT_EQ(rm.loadSound(tone, i == 1 ? "beep" : "s"), 0);
   EXPECT_EQ(rm.loadSound(tone, "one too many"), -1);
-  for (int i = 0; i < qx::MAX_MUSICS; i++)
-    ASSERT_EQ(rm.loadMusic(tone, i == 0 ? "tune" : "m"), 0);
+  for (int i = 0; i < qx::MAX_MUSICS; i++) ASSERT_EQ(rm.loadMusic(tone, i == 0 ? "tune" : "m"), 0);
   EXPECT_EQ(rm.loadMusic(tone, "one too many"), -1);
   EXPECT_EQ(rm.getSound("beep"), rm.getSound("beep"));
   EXPECT_NE(rm.getSound("beep"), nullptr);

@@ -66,8 +66,7 @@ TEST(Animation, SlowdownFreezingAndWrapping) {
 
   animation.setIndex(1);
   animation.setSlowdownCount(-1);
-  for (int i = 0; i < 5; i++)
-    animation.draw(Vector(1, 1));
+  for (int i = 0; i < 5; i++) animation.draw(Vector(1, 1));
   EXPECT_EQ(animation.getIndex(), 1);
   EXPECT_EQ(animation.getSlowdownCount(), -1);
 

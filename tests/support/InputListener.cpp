@@ -26,8 +26,7 @@ int InputListener::eventHandler(const qx::Event* p_e) {
 
 int InputListener::count(bool keyboard, int code, int action) const {
   int n = 0;
-  for (const Seen& s : seen)
-    n += s.keyboard == keyboard && s.code == code && s.action == action;
+  for (const Seen& s : seen) n += s.keyboard == keyboard && s.code == code && s.action == action;
   return n;
 }
 

@@ -32,14 +32,12 @@ LogCapture::LogCapture(bool start) : m_path(m_dir.path() + "/test.log") {
   setenv("QUORVEX_LOG", m_path.c_str(), 1);
   qx::LogManager& log = qx::LogManager::getInstance();
   log.setFlush(true);
-  if (start)
-    log.startUp();
+  if (start) log.startUp();
 }
 
 LogCapture::~LogCapture() {
   qx::LogManager& log = qx::LogManager::getInstance();
-  if (log.isStarted())
-    log.shutDown();
+  if (log.isStarted()) log.shutDown();
   unsetenv("QUORVEX_LOG");
 }
 
@@ -47,15 +45,13 @@ std::vector<std::string> readLines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path);
   std::string line;
-  while (std::getline(in, line))
-    lines.push_back(line);
+  while (std::getline(in, line)) lines.push_back(line);
   return lines;
 }
 
 std::vector<std::string> LogCapture::lines() const {
   std::vector<std::string> lines;
-  for (const std::string& line : readLines(m_path))
-    lines.push_back(stripPrefix(line));
+  for (const std::string& line : readLines(m_path)) lines.push_back(stripPrefix(line));
   return lines;
 }
 
@@ -65,22 +61,18 @@ bool LogCapture::has(const std::string& text) const {
 
 int LogCapture::count(const std::string& text) const {
   int n = 0;
-  for (const std::string& line : lines())
-    n += line == text;
+  for (const std::string& line : lines()) n += line == text;
   return n;
 }
 
 std::string stripPrefix(const std::string& line) {
   size_t at = 9;  // "hh:mm:ss "
-  if (line.size() < at)
-    return line;
-  while (at < line.size() && line[at] == ' ')
-    at++;
+  if (line.size() < at) return line;
+  while (at < line.size() && line[at] == ' ') at++;
   while (at < line.size() &&
          (std::isdigit(static_cast<unsigned char>(line[at])) || line[at] == '-'))
     at++;
-  if (at < line.size() && line[at] == ' ')
-    at++;
+  if (at < line.size() && line[at] == ' ') at++;
   return line.substr(at);
 }
 
@@ -88,8 +80,7 @@ std::vector<std::string> strippedLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   std::string line;
-  while (std::getline(in, line))
-    lines.push_back(stripPrefix(line));
+  while (std::getline(in, line)) lines.push_back(stripPrefix(line));
   return lines;
 }
 

@@ -18,15 +18,13 @@ Probe::Probe(std::string probe_name, qx::Vector position, qx::Solidness solidnes
 
 Probe::~Probe() {
   journal().push_back(name + ":deleted");
-  if (on_delete)
-    on_delete();
+  if (on_delete) on_delete();
 }
 
 int Probe::eventHandler(const qx::Event* p_e) {
   received.push_back(p_e->getType());
   journal().push_back(name + ":" + p_e->getType());
-  if (react)
-    react(p_e);
+  if (react) react(p_e);
   return 1;
 }
 

@@ -35,12 +35,10 @@ sf::Image captureWindow(const sf::RenderWindow& window) {
 }
 
 long countDifferentPixels(const sf::Image& a, const sf::Image& b) {
-  if (a.getSize() != b.getSize())
-    return -1;
+  if (a.getSize() != b.getSize()) return -1;
   long differ = 0;
   for (unsigned y = 0; y < a.getSize().y; y++) {
-    for (unsigned x = 0; x < a.getSize().x; x++)
-      differ += a.getPixel(x, y) != b.getPixel(x, y);
+    for (unsigned x = 0; x < a.getSize().x; x++) differ += a.getPixel(x, y) != b.getPixel(x, y);
   }
   return differ;
 }

@@ -32,10 +32,8 @@ float decodeSample(const unsigned char* p_b, uint16_t format, uint16_t bits) {
     std::memcpy(&value, &raw, sizeof value);
     return value;
   }
-  if (bits == 8)
-    return (static_cast<int>(p_b[0]) - 128) / 128.0f;
-  if (bits == 16)
-    return static_cast<int16_t>(le16(p_b)) / 32768.0f;
+  if (bits == 8) return (static_cast<int>(p_b[0]) - 128) / 128.0f;
+  if (bits == 16) return static_cast<int16_t>(le16(p_b)) / 32768.0f;
   return static_cast<int32_t>(le32(p_b)) / 2147483648.0f;
 }
 
@@ -59,8 +57,7 @@ float WaveData::rms(unsigned int channel, size_t from, size_t to) const {
 double WaveData::frequency(unsigned int channel, size_t from, size_t to) const {
   to = std::min(to, frames());
   int rises = 0;
-  for (size_t f = from + 1; f < to; f++)
-    rises += at(f - 1, channel) < 0 && at(f, channel) >= 0;
+  for (size_t f = from + 1; f < to; f++) rises += at(f - 1, channel) < 0 && at(f, channel) >= 0;
   return to > from ? static_cast<double>(rises) * rate / static_cast<double>(to - from) : 0;
 }
 
@@ -91,18 +88,15 @@ bool WaveCapture::readHeader(size_t& data_offset, size_t& frame_bytes, uint16_t&
       return have_format;
     }
     std::vector<unsigned char> body(size);
-    if (!in.read(reinterpret_cast<char*>(body.data()), size))
-      return false;
-    if (std::memcmp(chunk, "fmt ", 4) != 0 || size < 16)
-      continue;
+    if (!in.read(reinterpret_cast<char*>(body.data()), size)) return false;
+    if (std::memcmp(chunk, "fmt ", 4) != 0 || size < 16) continue;
     format = le16(&body[0]);
     data.channels = le16(&body[2]);
     data.rate = le32(&body[4]);
     frame_bytes = le16(&body[12]);
     bits = le16(&body[14]);
     // The extensible header names the real encoding in the first two bytes of its sub-format.
-    if (format == FORMAT_EXTENSIBLE && size >= 40)
-      format = le16(&body[24]);
+    if (format == FORMAT_EXTENSIBLE && size >= 40) format = le16(&body[24]);
     bool known = (format == FORMAT_PCM && (bits == 8 || bits == 16 || bits == 32)) ||
                  (format == FORMAT_FLOAT && bits == 32);
     have_format = known && data.channels > 0 && frame_bytes == data.channels * bits / 8;
@@ -125,8 +119,7 @@ bool WaveCapture::read(WaveData& data) const {
   size_t data_offset = 0, frame_bytes = 0;
   uint16_t format = 0, bits = 0;
   data = WaveData();
-  if (!readHeader(data_offset, frame_bytes, format, bits, data))
-    return false;
+  if (!readHeader(data_offset, frame_bytes, format, bits, data)) return false;
   // The samples run to the end of the file: the writer fills in the chunk's size only when
   // the device closes.
   std::ifstream in(m_wave_path, std::ios::binary);

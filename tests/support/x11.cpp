@@ -6,8 +6,7 @@ namespace qxtest {
 
 bool requestWindowClose(unsigned long window_id) {
   Display* p_x = XOpenDisplay(nullptr);
-  if (!p_x)
-    return false;
+  if (!p_x) return false;
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = window_id;

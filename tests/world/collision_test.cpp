@@ -42,8 +42,7 @@ TEST_P(Solidness, DecidesEventsAndWhetherTheMoveHappens) {
   journal().clear();
   int result = WorldManager::getInstance().moveObject(&mover, Vector(10.5f, 10));
   std::vector<std::string> want;
-  if (c.events)
-    want = {"mover:qx-collision", "other:qx-collision"};
+  if (c.events) want = {"mover:qx-collision", "other:qx-collision"};
   EXPECT_EQ(journal(), want);
   EXPECT_EQ(result, c.moves ? 0 : -1);
   EXPECT_TRUE(mover.getPosition() == (c.moves ? Vector(10.5f, 10) : Vector(10, 10)));

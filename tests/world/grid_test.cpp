@@ -28,8 +28,7 @@ std::vector<std::string> cellsOf(const Object* p_o) {
   };
   check(-1, -1);
   for (int r = 0; r < grid().getRows(); r++) {
-    for (int c = 0; c < grid().getColumns(); c++)
-      check(c, r);
+    for (int c = 0; c < grid().getColumns(); c++) check(c, r);
   }
   return cells;
 }

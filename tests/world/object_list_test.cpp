@@ -14,8 +14,7 @@ using qx::ObjectListIterator;
 namespace {
 std::vector<Object*> contents(const ObjectList& list) {
   std::vector<Object*> out;
-  for (ObjectListIterator li(&list); !li.isDone(); li.next())
-    out.push_back(li.currentObject());
+  for (ObjectListIterator li(&list); !li.isDone(); li.next()) out.push_back(li.currentObject());
   return out;
 }
 }  // namespace
@@ -124,8 +123,7 @@ TEST(ObjectList, IteratorOverEmptyAndShrinkingLists) {
   std::vector<Object*> seen;
   for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
     seen.push_back(li.currentObject());
-    if (li.currentObject() == &a)
-      list.remove(&a);  // b slides into a's slot and is skipped
+    if (li.currentObject() == &a) list.remove(&a);  // b slides into a's slot and is skipped
   }
   EXPECT_EQ(seen, (std::vector<Object*>{&a, &c}));
 

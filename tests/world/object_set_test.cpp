@@ -13,8 +13,7 @@ namespace {
 std::vector<Object*> contents(const ObjectSet& set) {
   std::vector<Object*> out;
   qx::ObjectList list = set.toList();
-  for (qx::ObjectListIterator li(&list); !li.isDone(); li.next())
-    out.push_back(li.currentObject());
+  for (qx::ObjectListIterator li(&list); !li.isDone(); li.next()) out.push_back(li.currentObject());
   return out;
 }
 }  // namespace

@@ -18,8 +18,7 @@ namespace {
 
 bool holds(const ObjectList& list, const Object* p_o) {
   int n = 0;
-  for (qx::ObjectListIterator li(&list); !li.isDone(); li.next())
-    n += li.currentObject() == p_o;
+  for (qx::ObjectListIterator li(&list); !li.isDone(); li.next()) n += li.currentObject() == p_o;
   EXPECT_LE(n, 1) << "an object is in a set at most once";
   return n == 1;
 }
@@ -29,12 +28,9 @@ bool holds(const ObjectList& list, const Object* p_o) {
 std::string membership(const Object* p_o) {
   qx::SceneGraph& sg = qx::WorldManager::getInstance().getSceneGraph();
   std::string text;
-  if (holds(sg.activeObjects(), p_o))
-    text += "active";
-  if (holds(sg.inactiveObjects(), p_o))
-    text += text.empty() ? "inactive" : " inactive";
-  if (holds(sg.solidObjects(), p_o))
-    text += " solid";
+  if (holds(sg.activeObjects(), p_o)) text += "active";
+  if (holds(sg.inactiveObjects(), p_o)) text += text.empty() ? "inactive" : " inactive";
+  if (holds(sg.solidObjects(), p_o)) text += " solid";
   bool in_grid = false;
   const qx::Grid& grid = sg.getGrid();
   for (int r = -1; r < grid.getRows() && !in_grid; r++) {
@@ -42,15 +38,12 @@ std::string membership(const Object* p_o) {
       in_grid = holds(grid.cell(c, r), p_o);
     }
   }
-  if (in_grid)
-    text += " grid";
+  if (in_grid) text += " grid";
   for (int a = 0; a <= qx::MAX_ALTITUDE; a++) {
-    if (holds(sg.visibleObjects(a), p_o))
-      text += " alt" + std::to_string(a);
+    if (holds(sg.visibleObjects(a), p_o)) text += " alt" + std::to_string(a);
   }
   for (const char* type : {"(Undefined)", "Rock", "Ship"}) {
-    if (holds(sg.objectsOfType(type), p_o))
-      text += std::string(" type:") + type;
+    if (holds(sg.objectsOfType(type), p_o)) text += std::string(" type:") + type;
   }
   return text;
 }

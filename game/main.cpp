@@ -4,9 +4,10 @@
 #include "game/assets.h"
 
 namespace {
-// Ctrl-C or a termination request ends the game the way closing the window does.
+// Ctrl-C or a termination request ends the game the way closing the window does, even when it
+// comes before the game loop has started.
 void stopGame() {
-  qx::GameManager::getInstance().setGameOver(true);
+  qx::GameManager::getInstance().requestStop();
 }
 }  // namespace
 

@@ -22,7 +22,8 @@ const char* const BANNER_RULE = "***********************************************
 const int WORKING_DIRECTORY_BUFFER = 256;
 }  // namespace
 
-GameManager::GameManager() : m_game_over(false), m_frame_time(0), m_step_count(0) {
+GameManager::GameManager()
+    : m_game_over(false), m_stop_requested(false), m_frame_time(0), m_step_count(0) {
   setType("GameManager");
 }
 
@@ -148,7 +149,7 @@ void GameManager::run() {
                    static_cast<int>(work / 1000));
     }
     m_step_count++;
-  } while (!m_game_over);
+  } while (!m_game_over && !m_stop_requested);
 
   log.writeLog(1, "GameManager::run(): end of game loop");
 }

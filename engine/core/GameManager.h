@@ -31,6 +31,10 @@ class GameManager : public Manager {
 
   // Safe to call from a signal handler.
   void setGameOver(bool game_over = true) { m_game_over = game_over; }
+  // Ends this loop and every later one after its frame, unlike a game over, which the next
+  // run() forgets. For requests from outside the game, such as a termination signal; safe to
+  // call from a signal handler.
+  void requestStop() { m_stop_requested = true; }
   bool getGameOver() const { return m_game_over; }
   int getFrameTime() const { return m_frame_time; }
   // The number of the current frame; frames completed since run() began.
@@ -40,6 +44,7 @@ class GameManager : public Manager {
   GameManager();
 
   std::atomic<bool> m_game_over;
+  std::atomic<bool> m_stop_requested;
   int m_frame_time;
   int m_step_count;
 };

@@ -158,7 +158,8 @@ void CharacterBatch::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color
   addQuad(text, quad.left, quad.top, quad.right, quad.bottom, color, quad.u1, quad.v1, quad.u2,
           quad.v2);
   if (m_known) {
-    remember(Area{pixel.x + quad.left, pixel.y + quad.top, pixel.x + quad.right, pixel.y + quad.bottom});
+    remember(
+        Area{pixel.x + quad.left, pixel.y + quad.top, pixel.x + quad.right, pixel.y + quad.bottom});
   }
 }
 

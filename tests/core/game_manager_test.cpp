@@ -274,3 +274,16 @@ TEST(GameManager, WorldSizedToTheWindowMovedEachFrameAndEmptiedAtShutDown) {
   EXPECT_FALSE(world.isStarted());
   EXPECT_EQ(world.getAllObjects(true).getCount(), 0);
 }
+
+TEST(GameManager, AStopRequestOutlastsTheStartOfTheLoop) {
+  ConfigFile config("frame_time:1,");
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  gm.requestStop();  // e.g. a termination signal before the loop runs
+  Stepper stepper(1000);
+  gm.run();
+  EXPECT_EQ(stepper.steps.size(), 1u);
+  gm.run();  // and every later loop
+  EXPECT_EQ(stepper.steps.size(), 2u);
+}

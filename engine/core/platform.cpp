@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 
 #include <cerrno>
@@ -41,6 +42,10 @@ int workingDirectory(std::string& dir, int buffer_size) {
   if (getcwd(buffer.data(), buffer.size()) == nullptr) return -1;
   dir = buffer.data();
   return 0;
+}
+
+int randomNumber() {
+  return std::rand() % 32768;
 }
 
 namespace {

@@ -35,6 +35,10 @@ void sleepMilliseconds(long long ms);
 // fit in a buffer of `buffer_size` characters (terminator included).
 int workingDirectory(std::string& dir, int buffer_size = 256);
 
+// A pseudo-random number from 0 to 32767 from the standard library's generator (seeded with
+// std::srand), the same range on every platform.
+int randomNumber();
+
 // Sends SIGINT and SIGTERM to `on_stop` (which must only do async-signal-safe work).
 void catchStopSignals(void (*on_stop)());
 

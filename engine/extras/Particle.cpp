@@ -1,0 +1,46 @@
+#include "engine/extras/Particle.h"
+
+#include "engine/events/Event.h"
+#include "engine/world/WorldManager.h"
+
+namespace qx {
+
+namespace {
+// Every particle's picture starts as a copy of this one, rather than a new Shape, whose
+// construction consults the display and the configuration.
+Shape& templateShape() {
+  static Shape shape;
+  return shape;
+}
+}  // namespace
+
+Particle::Particle(float size, int age, unsigned char opacity, unsigned char r, unsigned char g,
+                   unsigned char b)
+    : m_age(age) {
+  setSolidness(SPECTRAL);
+  setType("Particle");
+  setAltitude(MAX_ALTITUDE);
+  setId(0);
+  takeBackId();
+  Shape& shape = templateShape();
+  shape.setColor(r, g, b);
+  shape.setType(CIRCLE);
+  shape.setSize(size);
+  shape.setAlpha(opacity);
+  setShape(shape);
+  registerInterest(STEP_EVENT);
+}
+
+int Particle::eventHandler(const Event* p_e) {
+  if (p_e->getType() == STEP_EVENT) {
+    if (--m_age <= 0) WorldManager::getInstance().markForDelete(this);
+    return 1;
+  }
+  if (p_e->getType() == OUT_EVENT) {
+    WorldManager::getInstance().markForDelete(this);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace qx

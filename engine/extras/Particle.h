@@ -1,0 +1,22 @@
+// A short-lived coloured dot: a world object drawn only as a small filled circle, drifting with
+// its velocity and deleting itself after a number of steps or when it leaves the world.
+// Particles take no object ids: every one has id 0.
+#pragma once
+
+#include "engine/world/Object.h"
+
+namespace qx {
+
+class Particle : public Object {
+ public:
+  Particle(float size, int age, unsigned char opacity, unsigned char r, unsigned char g,
+           unsigned char b);
+
+  int eventHandler(const Event* p_e) override;
+  int getAge() const { return m_age; }
+
+ private:
+  int m_age;  // steps left to live
+};
+
+}  // namespace qx

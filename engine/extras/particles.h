@@ -1,0 +1,36 @@
+// Scattering particles: a batch with randomised size, age, opacity, colour, direction, speed
+// and position around given values, and four ready-made effects.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/display/Color.h"
+#include "engine/world/Vector.h"
+
+namespace qx {
+
+enum ParticleType : std::int32_t {
+  PLAIN_PARTICLE = 0,
+  FIREWORK_PARTICLE = 1,
+};
+
+enum ParticleEffect : std::int32_t {
+  SMOKE = 0,
+  SPARKS = 1,
+  RINGS = 2,
+  FIREWORKS = 3,
+};
+
+// Makes `count` particles around the given values; each spread is the width of a range centred
+// on its value. A zero direction gives each particle a random one. The second argument is not
+// used. 0, or -1 for an unknown type or a failed allocation (particles made so far remain).
+int addParticles(int count, int unused, Vector position, float position_spread, Vector direction,
+                 float direction_spread, float size, float size_spread, float speed,
+                 float speed_spread, int age, int age_spread, unsigned char opacity,
+                 unsigned char opacity_spread, unsigned char r, unsigned char g, unsigned char b,
+                 unsigned char color_spread, ParticleType type);
+
+// One of the four effects, scaled by `size`, in a named colour (CUSTOM: the effect's own).
+void addParticleEffect(ParticleEffect effect, Vector position, float size, Color color);
+
+}  // namespace qx

@@ -170,12 +170,16 @@ void CharacterBatch::addPolygon(sf::Vector2f centre, const sf::Vector2f* p_corne
   Area bounds{centre.x, centre.y, centre.x, centre.y};
   for (int i = 0; i < count; i++) {
     const sf::Vector2f& a = p_corners[i];
-    const sf::Vector2f& b = p_corners[(i + 1) % count];
-    m_vertices.append(sf::Vertex(centre, colour, white));
-    m_vertices.append(sf::Vertex(a, colour, white));
-    m_vertices.append(sf::Vertex(b, colour, white));
     bounds = Area{std::min(bounds.left, a.x), std::min(bounds.top, a.y),
                   std::max(bounds.right, a.x), std::max(bounds.bottom, a.y)};
+  }
+  // Any triangulation of a convex polygon covers the same pixels; fanning out from one corner
+  // takes two triangles fewer than fanning out from the centre, and a software renderer pays
+  // per triangle.
+  for (int i = 1; i + 1 < count; i++) {
+    m_vertices.append(sf::Vertex(p_corners[0], colour, white));
+    m_vertices.append(sf::Vertex(p_corners[i], colour, white));
+    m_vertices.append(sf::Vertex(p_corners[i + 1], colour, white));
   }
   // Later backgrounds must paint over it where they meet it, as over a glyph.
   if (m_known) remember(bounds);

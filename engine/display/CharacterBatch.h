@@ -42,8 +42,8 @@ class CharacterBatch {
   // `angle` degrees about their own positions.
   void add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color background, float angle);
 
-  // Queues a filled convex polygon, as the triangles from `centre` to each pair of neighbouring
-  // corners, in window pixels.
+  // Queues a filled convex polygon given by its corners in window pixels; `centre` is the
+  // centre of its bounds.
   void addPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count, sf::Color colour);
 
   // Draws what is queued and empties the queue.

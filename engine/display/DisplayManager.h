@@ -67,6 +67,8 @@ class DisplayManager : public Manager {
   // already drawn into it. To draw into it, use draw(), which keeps the display's own
   // bookkeeping of what the window holds.
   sf::RenderWindow* getWindow();
+  // Whether there is a window to draw into (without drawing what is queued).
+  bool hasWindow() const { return m_p_window != nullptr; }
   // Draws something other than a character after everything drawn so far.
   int draw(const sf::Drawable& drawable);
   // Draws a filled convex polygon given in window pixels, in its place among the characters.

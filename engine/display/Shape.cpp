@@ -73,7 +73,7 @@ std::string Shape::toString() const {
 
 void Shape::draw(Vector world_position) {
   DisplayManager& display = DisplayManager::getInstance();
-  if (!display.isStarted() || !display.getWindow()) {
+  if (!display.isStarted() || !display.hasWindow()) {
     logger().writeLog(5, "Shape::draw(): DisplayManager window not defined.");
     return;
   }

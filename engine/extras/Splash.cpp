@@ -56,6 +56,7 @@ int splash() {
   log.writeLog(10, "splash(): Started.");
   GameManager& game = GameManager::getInstance();
   if (!game.isStarted()) {
+    // Worded as log readers expect it, misspelling included.
     log.writeLog("splash(): Error! Cannot run splash screen until game manger is started.");
     return -1;
   }

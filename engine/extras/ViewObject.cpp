@@ -29,7 +29,6 @@ ViewObject::ViewObject()
   setPosition(Vector(view().getHorizontal() * 3 / 6, 1));
   m_location = TOP_CENTER;
   markModified(APPEARANCE);
-  m_draw_value = true;
   registerInterest(VIEW_EVENT);
   markModified(VALUE | APPEARANCE);
 }

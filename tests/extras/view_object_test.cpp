@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/LogManager.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/events/EventStep.h"
 #include "engine/events/EventView.h"

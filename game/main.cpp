@@ -21,6 +21,7 @@ int main() {
   log_manager.setFlush(true);
   log_manager.writeLog("Welcome to Halvorn. A game by Quenn and Tarv");
   loadResources();
+  qx::splash();
 
   game_manager.run();
 

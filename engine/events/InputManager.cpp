@@ -214,6 +214,9 @@ bool InputManager::handleEvent(const sf::Event& event) {
     case sf::Event::Closed:
       logger().writeLog(1, "InputManager::getInput(): Window closed. Setting game over.");
       GameManager::getInstance().setGameOver(true);
+      // A closed window is the player leaving: no later loop (after the splash screen, say)
+      // may carry on without one.
+      GameManager::getInstance().requestStop();
       return false;
     case sf::Event::KeyPressed:
     case sf::Event::KeyReleased: {

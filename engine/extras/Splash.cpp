@@ -90,8 +90,7 @@ Splash::Splash() : m_countdown(0), m_p_sprite(new Sprite(2)) {
   // Far enough to pass the view's centre by 11 cells, in half the frame time's count of steps.
   // A frame time under 2 ms would make that no steps at all; such loops take one.
   int steps = Config::getInstance().getFrameTime() / 2;
-  if (steps < 1)
-    steps = 1;
+  if (steps < 1) steps = 1;
   float travel = view.getHorizontal() * 0.5f + width * 0.5f + 11;
   setVelocity(Vector(-travel / static_cast<float>(steps), 0));
 
@@ -119,8 +118,7 @@ int Splash::eventHandler(const Event* p_e) {
     world.markForDelete(this);
     return 0;
   }
-  if (p_e->getType() != STEP_EVENT)
-    return 0;
+  if (p_e->getType() != STEP_EVENT) return 0;
 
   m_countdown--;
   if (m_countdown == 0) {
@@ -130,8 +128,7 @@ int Splash::eventHandler(const Event* p_e) {
     setVelocity(Vector(0, 0));
     new SplashQuorvex(getPosition() + EMBLEM_OFFSET);
   }
-  if (m_countdown == -SHOW_STEPS)
-    world.markForDelete(this);
+  if (m_countdown == -SHOW_STEPS) world.markForDelete(this);
   return 1;
 }
 

@@ -104,8 +104,7 @@ int SplashQuorvex::eventHandler(const Event* p_e) {
     world.markForDelete(this);
     return 1;
   }
-  if (p_e->getType() != STEP_EVENT)
-    return 0;
+  if (p_e->getType() != STEP_EVENT) return 0;
 
   m_countdown--;
   // The climb is checked against the row, not only the count: rounding may leave the emblem a

@@ -36,8 +36,7 @@ ViewObject::ViewObject()
 ViewObject::~ViewObject() = default;
 
 int ViewObject::setPosition(Vector view_position) {
-  if (view_position == getPosition())
-    return 0;
+  if (view_position == getPosition()) return 0;
   m_location = UNDEFINED_LOCATION;
   int result = Object::setPosition(view_position);
   markModified(APPEARANCE);
@@ -77,48 +76,40 @@ void ViewObject::setLocation(ViewObjectLocation location) {
 }
 
 void ViewObject::setDrawValue(bool draw_value) {
-  if (draw_value == m_draw_value)
-    return;
+  if (draw_value == m_draw_value) return;
   m_draw_value = draw_value;
   markModified(APPEARANCE);
 }
 
 void ViewObject::setValue(int value) {
-  if (value == m_value)
-    return;
+  if (value == m_value) return;
   m_value = value;
   markModified(VALUE);
 }
 
 void ViewObject::setBorder(bool border) {
-  if (border == m_border)
-    return;
+  if (border == m_border) return;
   m_border = border;
   markModified(APPEARANCE);
-  if (m_location != UNDEFINED_LOCATION)
-    setLocation(m_location);
+  if (m_location != UNDEFINED_LOCATION) setLocation(m_location);
 }
 
 void ViewObject::setColor(Color color) {
-  if (color == m_color)
-    return;
+  if (color == m_color) return;
   m_color = color;
   markModified(APPEARANCE);
 }
 
 void ViewObject::setViewString(std::string view_string) {
-  if (view_string == m_view_string)
-    return;
+  if (view_string == m_view_string) return;
   m_view_string = std::move(view_string);
   markModified(APPEARANCE);
 }
 
 int ViewObject::eventHandler(const Event* p_e) {
-  if (p_e->getType() != VIEW_EVENT)
-    return Object::eventHandler(p_e);
+  if (p_e->getType() != VIEW_EVENT) return Object::eventHandler(p_e);
   auto p_view_event = dynamic_cast<const EventView*>(p_e);
-  if (!p_view_event || p_view_event->getTag() != m_view_string)
-    return 0;
+  if (!p_view_event || p_view_event->getTag() != m_view_string) return 0;
   int value = p_view_event->getValue();
   setValue(p_view_event->getDelta() ? m_value + value : value);
   return 1;
@@ -126,16 +117,13 @@ int ViewObject::eventHandler(const Event* p_e) {
 
 int ViewObject::draw() {
   std::string text = m_view_string;
-  if (m_draw_value)
-    text += " " + toString(m_value);
-  if (m_border)
-    text = " " + text + " ";
+  if (m_draw_value) text += " " + toString(m_value);
+  if (m_border) text = " " + text + " ";
 
   DisplayManager& display = DisplayManager::getInstance();
   Vector where = viewToWorld(getPosition());
   int result = display.drawText(where, text, JUSTIFY_CENTER, m_color);
-  if (!m_border)
-    return result;
+  if (!m_border) return result;
 
   int n = static_cast<int>(text.size());
   std::string rule(static_cast<size_t>(n), '-');

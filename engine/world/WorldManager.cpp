@@ -7,6 +7,7 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventCollision.h"
 #include "engine/events/EventOut.h"
+#include "engine/extras/ViewObject.h"
 #include "engine/world/Object.h"
 #include "engine/world/geometry.h"
 
@@ -200,7 +201,8 @@ void WorldManager::draw() {
     ObjectList visible = m_scene_graph.visibleObjects(altitude);
     for (ObjectListIterator li(&visible); !li.isDone(); li.next()) {
       Object* p_o = li.currentObject();
-      if (boxIntersectsBox(getWorldBox(p_o), m_view)) p_o->draw();
+      // Heads-up items sit in the view wherever it goes: they are always drawn.
+      if (dynamic_cast<ViewObject*>(p_o) || boxIntersectsBox(getWorldBox(p_o), m_view)) p_o->draw();
     }
   }
 }

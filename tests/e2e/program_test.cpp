@@ -26,6 +26,9 @@ class Program {
       if (chdir(run_dir.c_str()) != 0) _exit(127);
       unsetenv("QUORVEX_LOG");
       unsetenv("QUORVEX_CONFIG");
+      // The software OpenGL driver is unloaded at exit and leaves blocks the leak checker
+      // cannot place; the program's own memory is leak-checked by the in-process tests.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       execl("./halvorn", "halvorn", "--ignored-argument", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -127,18 +130,51 @@ TEST(Program, ConfigurationChoosesTheLogFile) {
   EXPECT_FALSE(fs::exists(run.path() + "/quorvex.log"));
 }
 
-TEST(Program, ClosingTheWindowEndsTheGame) {
+namespace {
+// The game window's id, once it is up; 0 if it does not come.
+unsigned long gameWindow() {
+  // The window carries the configured title; window tests take turns, so it is the only one.
+  FILE* p_out =
+      popen("timeout 10 xdotool search --sync --onlyvisible --name '^Quorvex$' 2>/dev/null", "r");
+  if (!p_out) return 0;
+  unsigned long window_id = 0;
+  if (fscanf(p_out, "%lu", &window_id) != 1) window_id = 0;
+  pclose(p_out);
+  return window_id;
+}
+
+long greenPixels(unsigned long window_id) {
+  return qxtest::countWindowPixels(window_id, 0, 255, 0, 60);
+}
+}  // namespace
+
+TEST(Program, TheSplashPlaysAndAKeyEndsItAtOnce) {
   RunDir run;
   Program program(run.path());
   ASSERT_TRUE(program.waitForLine("Welcome to Halvorn. A game by Quenn and Tarv"));
-  // The window carries the configured title; window tests take turns, so it is the only one.
-  std::string find =
-      "timeout 10 xdotool search --sync --onlyvisible --name '^Quorvex$' 2>/dev/null";
-  FILE* p_out = popen(find.c_str(), "r");
-  ASSERT_NE(p_out, nullptr);
-  unsigned long window_id = 0;
-  ASSERT_EQ(fscanf(p_out, "%lu", &window_id), 1);
-  pclose(p_out);
+  unsigned long window_id = gameWindow();
+  ASSERT_NE(window_id, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the name has slid in
+  EXPECT_GT(greenPixels(window_id), 500);                        // the engine's name, in green
+
+  std::string key =
+      "xdotool windowfocus --sync " + std::to_string(window_id) + " key space >/dev/null 2>&1";
+  ASSERT_EQ(std::system(key.c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(greenPixels(window_id), 0);  // gone well before its 90 frames (3 s) were up
+
+  ASSERT_TRUE(qxtest::requestWindowClose(window_id));
+  EXPECT_EQ(program.waitForExit(), 0);
+}
+
+TEST(Program, ClosingTheWindowEndsTheGameEvenDuringTheSplash) {
+  RunDir run;
+  Program program(run.path());
+  ASSERT_TRUE(program.waitForLine("Welcome to Halvorn. A game by Quenn and Tarv"));
+  unsigned long window_id = gameWindow();
+  ASSERT_NE(window_id, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_GT(greenPixels(window_id), 0);  // the splash is still on
 
   ASSERT_TRUE(qxtest::requestWindowClose(window_id));
   EXPECT_EQ(program.waitForExit(), 0);

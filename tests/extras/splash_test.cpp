@@ -48,8 +48,7 @@ class ConfigFile {
 // The one live object of a type, or null.
 qx::Object* find(const std::string& type) {
   qx::ObjectList list = qx::WorldManager::getInstance().objectsOfType(type);
-  if (list.getCount() != 1)
-    return nullptr;
+  if (list.getCount() != 1) return nullptr;
   qx::ObjectListIterator li(&list);
   return li.currentObject();
 }
@@ -68,8 +67,7 @@ struct Seen {
 Seen look(const std::string& type) {
   Seen seen;
   qx::Object* p_o = find(type);
-  if (!p_o)
-    return seen;
+  if (!p_o) return seen;
   seen.present = true;
   seen.position = p_o->getPosition();
   seen.velocity = p_o->getVelocity();
@@ -312,8 +310,7 @@ TEST(Splash, AKeyOrGameOverFromElsewhereEndsItAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     p_recorder->on_step = [&c](int frame) {
-      if (frame == c.frame)
-        c.end();
+      if (frame == c.frame) c.end();
     };
     EXPECT_EQ(qx::splash(), 0);
     EXPECT_EQ(game.getStepCount(), c.frame + 1);
@@ -326,8 +323,7 @@ TEST(Splash, AKeyOrGameOverFromElsewhereEndsItAtOnce) {
   }
 
   p_recorder->on_step = [&game](int frame) {
-    if (frame == 2)
-      game.setGameOver();
+    if (frame == 2) game.setGameOver();
   };
   game.run();
   EXPECT_EQ(game.getStepCount(), 3);
@@ -375,8 +371,7 @@ Spread spreadOf(const sf::Image& image, sf::Color colour) {
   Spread s;
   for (unsigned y = 0; y < image.getSize().y; y++) {
     for (unsigned x = 0; x < image.getSize().x; x++) {
-      if (image.getPixel(x, y) != colour)
-        continue;
+      if (image.getPixel(x, y) != colour) continue;
       s.count++;
       s.left = std::min(s.left, static_cast<int>(x));
       s.right = std::max(s.right, static_cast<int>(x));

@@ -1,6 +1,9 @@
 #include "tests/support/x11.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
 
 namespace qxtest {
 
@@ -18,6 +21,33 @@ bool requestWindowClose(unsigned long window_id) {
   XFlush(p_x);
   XCloseDisplay(p_x);
   return true;
+}
+
+long countWindowPixels(unsigned long window_id, int r, int g, int b, int tolerance) {
+  Display* p_x = XOpenDisplay(nullptr);
+  if (!p_x) return -1;
+  XWindowAttributes attributes{};
+  long count = -1;
+  if (XGetWindowAttributes(p_x, window_id, &attributes)) {
+    XImage* p_image =
+        XGetImage(p_x, window_id, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (p_image) {
+      count = 0;
+      for (int y = 0; y < attributes.height; y++) {
+        for (int x = 0; x < attributes.width; x++) {
+          unsigned long pixel = XGetPixel(p_image, x, y);
+          int pr = static_cast<int>((pixel >> 16) & 0xff);
+          int pg = static_cast<int>((pixel >> 8) & 0xff);
+          int pb = static_cast<int>(pixel & 0xff);
+          count += std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance &&
+                   std::abs(pb - b) <= tolerance;
+        }
+      }
+      XDestroyImage(p_image);
+    }
+  }
+  XCloseDisplay(p_x);
+  return count;
 }
 
 }  // namespace qxtest

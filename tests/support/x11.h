@@ -7,4 +7,8 @@ namespace qxtest {
 // X display could not be opened.
 bool requestWindowClose(unsigned long window_id);
 
+// How many pixels of a window's current picture are within `tolerance` of (r, g, b) in every
+// channel; -1 when the window cannot be read.
+long countWindowPixels(unsigned long window_id, int r, int g, int b, int tolerance);
+
 }  // namespace qxtest

@@ -3,6 +3,7 @@
 #include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
 #include "engine/events/EventStep.h"
+#include "engine/extras/ViewObject.h"
 #include "engine/world/WorldManager.h"
 #include "engine/world/geometry.h"
 #include "tests/support/LogCapture.h"

@@ -116,9 +116,14 @@ int ViewObject::eventHandler(const Event* p_e) {
 }
 
 int ViewObject::draw() {
-  std::string text = m_view_string;
-  if (m_draw_value) text += " " + toString(m_value);
-  if (m_border) text = " " + text + " ";
+  std::string text;
+  if (m_border) text += ' ';
+  text += m_view_string;
+  if (m_draw_value) {
+    text += ' ';
+    text += toString(m_value);
+  }
+  if (m_border) text += ' ';
 
   DisplayManager& display = DisplayManager::getInstance();
   Vector where = viewToWorld(getPosition());

@@ -53,7 +53,10 @@ Object::Object()
 
 Object::~Object() {
   while (m_event_count > 0) {
-    if (unregisterInterest(m_event_name[m_event_count - 1]) != 0) m_event_count--;
+    if (unregisterInterest(m_event_name[m_event_count - 1]) != 0) {
+      m_event_name.pop_back();
+      m_event_count--;
+    }
   }
   if (WorldManager::getInstance().removeObject(this) == -1) {
     LogManager::getInstance().writeLog(
@@ -269,8 +272,8 @@ int Object::registerInterest(std::string event_type) {
     return -1;
   }
   if (managerFor(event_type).registerInterest(this, event_type) == -1) return -1;
-  if (!m_event_name) m_event_name.reset(new std::string[MAX_OBJ_EVENTS]);
-  m_event_name[m_event_count++] = std::move(event_type);
+  m_event_name.push_back(std::move(event_type));
+  m_event_count++;
   mark(EVENTS);
   return 0;
 }
@@ -289,7 +292,7 @@ int Object::unregisterInterest(std::string event_type) {
     return -1;
   }
   if (managerFor(event_type).unregisterInterest(this, event_type) == -1) return -1;
-  for (int i = found; i < m_event_count - 1; i++) m_event_name[i] = std::move(m_event_name[i + 1]);
+  m_event_name.erase(m_event_name.begin() + found);
   m_event_count--;
   mark(EVENTS);
   return 0;

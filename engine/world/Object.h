@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/display/Shape.h"
@@ -152,9 +153,9 @@ class Object {
   Shape m_shape;
   Path m_path;
   int m_event_count;
-  // Room for every event type the object registers, made at its first registration: most
-  // objects never register, and a hundred names inline would multiply an object's size.
-  std::unique_ptr<std::string[]> m_event_name;
+  // The event types registered, in order, at most MAX_OBJ_EVENTS. Most objects register for
+  // none or one, so the names grow with use rather than taking room for a hundred each.
+  std::vector<std::string> m_event_name;
 };
 
 }  // namespace qx

@@ -9,24 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "engine/Quorvex.h"
 #include "engine/extras/particles.h"
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-template <typename Work>
-double medianMs(int rounds, Work work) {
-  std::vector<double> times;
-  for (int i = 0; i < rounds; i++) {
-    auto start = SteadyClock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using qxbench::median;
+using qxbench::medianMs;
+using qxbench::msSince;
+using qxbench::SteadyClock;
 
 void burst(int count) {
   qx::addParticles(count, 0, qx::Vector(40, 12), 2, qx::Vector(0, 0), 0, 6, 2, 0.15f, 0.1f, 60, 30,
@@ -64,8 +56,7 @@ int main() {
     burst(800);
     bursts.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
   }
-  std::sort(bursts.begin(), bursts.end());
-  double create_ms = bursts[bursts.size() / 2];
+  double create_ms = median(bursts);
 
   clearWorld();
   std::srand(5);

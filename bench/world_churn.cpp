@@ -9,20 +9,15 @@
 #include <random>
 #include <vector>
 
+#include "bench/timing.h"
 #include "engine/Quorvex.h"
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double msSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using qxbench::median;
+using qxbench::medianMs;
+using qxbench::msSince;
+using qxbench::SteadyClock;
 
 class Rock : public qx::Object {
  public:

@@ -11,28 +11,15 @@
 #include <random>
 #include <vector>
 
+#include "bench/timing.h"
 #include "engine/Quorvex.h"
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double msSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-// The median time of `frames` calls of `work`, in milliseconds.
-template <typename Work>
-double medianMs(int frames, Work work) {
-  std::vector<double> times;
-  for (int f = 0; f < frames; f++) {
-    auto start = SteadyClock::now();
-    work();
-    times.push_back(msSince(start));
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+using qxbench::median;
+using qxbench::medianMs;
+using qxbench::msSince;
+using qxbench::SteadyClock;
 
 // Turns back into the world when it leaves it.
 class Drifter : public qx::Object {

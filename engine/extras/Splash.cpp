@@ -105,19 +105,27 @@ Splash::~Splash() {
   delete m_p_sprite;
 }
 
-int Splash::eventHandler(const Event* p_e) {
+bool splashEndsHere(Object* p_o, const Event* p_e, int key_result, int& result) {
   GameManager& game = GameManager::getInstance();
   WorldManager& world = WorldManager::getInstance();
   // Something else ended the game (the window was closed, say): leave with it.
   if (game.getGameOver()) {
-    world.markForDelete(this);
-    return 0;
+    world.markForDelete(p_o);
+    result = 0;
+    return true;
   }
   if (p_e->getType() == KEYBOARD_EVENT) {
     game.setGameOver();
-    world.markForDelete(this);
-    return 0;
+    world.markForDelete(p_o);
+    result = key_result;
+    return true;
   }
+  return false;
+}
+
+int Splash::eventHandler(const Event* p_e) {
+  int result = 0;
+  if (splashEndsHere(this, p_e, 0, result)) return result;
   if (p_e->getType() != STEP_EVENT) return 0;
 
   m_countdown--;
@@ -128,7 +136,7 @@ int Splash::eventHandler(const Event* p_e) {
     setVelocity(Vector(0, 0));
     new SplashQuorvex(getPosition() + EMBLEM_OFFSET);
   }
-  if (m_countdown == -SHOW_STEPS) world.markForDelete(this);
+  if (m_countdown == -SHOW_STEPS) WorldManager::getInstance().markForDelete(this);
   return 1;
 }
 

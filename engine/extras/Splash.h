@@ -12,6 +12,11 @@ class Sprite;
 // Plays the animation in the game loop. 0 when it ran, -1 when the game manager is not started.
 int splash();
 
+// What both splash objects do first with an event: leave when something else has ended the
+// game, and end the animation at any key. True when the event was dealt with here, `result`
+// then holding the handler's answer (`key_result` for a key).
+bool splashEndsHere(Object* p_o, const Event* p_e, int key_result, int& result);
+
 // The engine's name in large letters.
 class Splash : public Object {
  public:

@@ -3,6 +3,7 @@
 #include "engine/core/GameManager.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventStep.h"
+#include "engine/extras/Splash.h"
 #include "engine/resources/Animation.h"
 #include "engine/resources/Sprite.h"
 #include "engine/world/WorldManager.h"
@@ -92,18 +93,8 @@ SplashQuorvex::~SplashQuorvex() {
 }
 
 int SplashQuorvex::eventHandler(const Event* p_e) {
-  GameManager& game = GameManager::getInstance();
-  WorldManager& world = WorldManager::getInstance();
-  // Something else ended the game (the window was closed, say): leave with it.
-  if (game.getGameOver()) {
-    world.markForDelete(this);
-    return 0;
-  }
-  if (p_e->getType() == KEYBOARD_EVENT) {
-    game.setGameOver();
-    world.markForDelete(this);
-    return 1;
-  }
+  int result = 0;
+  if (splashEndsHere(this, p_e, 1, result)) return result;
   if (p_e->getType() != STEP_EVENT) return 0;
 
   m_countdown--;
@@ -125,8 +116,8 @@ int SplashQuorvex::eventHandler(const Event* p_e) {
     setPosition(getPosition() - Vector(1, 0));
   }
   if (m_countdown == END_AT) {
-    game.setGameOver();
-    world.markForDelete(this);
+    GameManager::getInstance().setGameOver();
+    WorldManager::getInstance().markForDelete(this);
   }
   return 1;
 }

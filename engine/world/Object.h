@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/display/Shape.h"
 #include "engine/resources/Animation.h"

@@ -170,7 +170,8 @@ TEST(Input, ClosingTheWindowSetsGameOver) {
   closed.type = sf::Event::Closed;
   EXPECT_FALSE(InputManager::getInstance().handleEvent(closed));
   EXPECT_TRUE(qx::GameManager::getInstance().getGameOver());
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"InputManager::getInput(): Window closed. Setting game over."});
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{
+                                 "InputManager::getInput(): Window closed. Setting game over."});
   qx::GameManager::getInstance().run();  // and the next loop stops after its first frame
   EXPECT_EQ(qx::GameManager::getInstance().getStepCount(), 1);
 }

@@ -5,14 +5,12 @@
 
 #include "engine/core/LogManager.h"
 #include "engine/core/utility.h"
+#include "engine/display/Color.h"
 #include "engine/events/Event.h"
 
 namespace qx {
 
 namespace {
-
-const char* const COLOR_NAMES[] = {"black", "red",     "green", "yellow",
-                                   "blue",  "magenta", "cyan",  "white"};
 
 const char* boolText(bool value) {
   return value ? "true" : "false";
@@ -27,11 +25,10 @@ void setBool(const std::string& value, bool& setting) {
 }
 
 void setColor(const std::string& value, int& setting) {
-  for (int i = 0; i < 8; i++) {
-    if (value == COLOR_NAMES[i]) {
-      setting = i;
-      return;
-    }
+  int color = colorFromWord(value);
+  if (color >= 0) {
+    setting = color;
+    return;
   }
   LogManager::getInstance().writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
 }

@@ -43,6 +43,15 @@ sf::Color colorToSFML(Color color) {
   return sf::Color(255, 255, 255, 255);
 }
 
+int colorFromWord(const std::string& word) {
+  static const char* const WORDS[] = {"black", "red",     "green", "yellow",
+                                      "blue",  "magenta", "cyan",  "white"};
+  for (int c = BLACK; c <= WHITE; c++) {
+    if (word == WORDS[c]) return c;
+  }
+  return -1;
+}
+
 std::string toString(Color color) {
   return isNamed(color) ? NAMED[color].name : "Unknown color";
 }

@@ -30,6 +30,9 @@ void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& 
 // The named colour, opaque; opaque white for CUSTOM and unknown values (logged at level 5).
 sf::Color colorToSFML(Color color);
 
+// The colour a lower-case word names ("black" ... "white", exactly), or -1.
+int colorFromWord(const std::string& word);
+
 // "Black" ... "White"; "Unknown color" for anything else.
 std::string toString(Color color);
 

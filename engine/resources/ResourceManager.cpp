@@ -9,6 +9,15 @@
 namespace qx {
 
 namespace {
+// The first of `count` items with exactly this label, or null.
+template <typename Item>
+Item* firstLabelled(Item* items, int count, const std::string& label) {
+  for (int i = 0; i < count; i++) {
+    if (items[i].getLabel() == label) return &items[i];
+  }
+  return nullptr;
+}
+
 const LogManager& logger() {
   return LogManager::getInstance();
 }
@@ -148,11 +157,9 @@ int ResourceManager::loadSound(std::string file_name, std::string label) {
 
 Sound* ResourceManager::getSound(std::string label) {
   logger().writeLog(5, "RM::getSound(): Looking for sound '%s'.", label.c_str());
-  for (int i = 0; i < m_sound_count; i++) {
-    if (m_sound[i].getLabel() == label) return &m_sound[i];
-  }
-  logger().writeLog("RM::getSound(): Warning! Sound '%s' not found.", label.c_str());
-  return nullptr;
+  Sound* p_sound = firstLabelled(m_sound, m_sound_count, label);
+  if (!p_sound) logger().writeLog("RM::getSound(): Warning! Sound '%s' not found.", label.c_str());
+  return p_sound;
 }
 
 int ResourceManager::loadMusic(std::string file_name, std::string label) {
@@ -178,11 +185,9 @@ int ResourceManager::loadMusic(std::string file_name, std::string label) {
 
 Music* ResourceManager::getMusic(std::string label) {
   logger().writeLog(5, "RM::getMusic(): Looking for music '%s'.", label.c_str());
-  for (int i = 0; i < m_music_count; i++) {
-    if (m_music[i].getLabel() == label) return &m_music[i];
-  }
-  logger().writeLog("RM::getMusic(): Warning! Music '%s' not found.", label.c_str());
-  return nullptr;
+  Music* p_music = firstLabelled(m_music, m_music_count, label);
+  if (!p_music) logger().writeLog("RM::getMusic(): Warning! Music '%s' not found.", label.c_str());
+  return p_music;
 }
 
 }  // namespace qx

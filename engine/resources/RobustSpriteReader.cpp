@@ -17,13 +17,7 @@ const LogManager& logger() {
 
 // The colour a word names, "default" being white; -1 for anything else.
 int colorOfWord(const std::string& word) {
-  static const char* const WORDS[] = {"black", "red",     "green", "yellow",
-                                      "blue",  "magenta", "cyan",  "white"};
-  if (word == "default") return WHITE;
-  for (int c = 0; c < 8; c++) {
-    if (word == WORDS[c]) return c;
-  }
-  return -1;
+  return word == "default" ? WHITE : colorFromWord(word);
 }
 
 void logLeftovers(const std::vector<std::string>& lines, const char* section) {

@@ -16,9 +16,6 @@ const LogManager& logger() {
   return LogManager::getInstance();
 }
 
-const char* const COLOR_WORDS[] = {"black", "red",     "green", "yellow",
-                                   "blue",  "magenta", "cyan",  "white"};
-
 // Reads one header line; empty (after logging) when the file ended.
 std::string headerLine(std::istream& file, const char* missing) {
   std::string line = getLine(file, true);
@@ -29,6 +26,19 @@ std::string headerLine(std::istream& file, const char* missing) {
   }
   logger().writeLog(20, "\tLine %2d: '%s'", getSpriteLineNumber(), line.c_str());
   return line;
+}
+
+// Reads a numeric header line into `value`; false (after logging why, naming the value) when it
+// is missing or below `least`.
+bool headerNumber(std::istream& file, const char* missing, const char* name, int least,
+                  int& value) {
+  std::string line = headerLine(file, missing);
+  if (line.empty()) return false;
+  value = std::atoi(line.c_str());
+  if (value >= least) return true;
+  logger().writeLog("RM::loadSimpleSprite(): Error line %d! %s is '%s'.", getSpriteLineNumber(),
+                    name, line.c_str());
+  return false;
 }
 
 }  // namespace
@@ -44,36 +54,14 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
                       getSpriteLineNumber(), frames);
     return nullptr;
   }
-  line = headerLine(file, "\tMissing width (an integer).");
-  if (line.empty()) return nullptr;
-  int width = std::atoi(line.c_str());
-  if (width <= 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Width is '%s'.",
-                      getSpriteLineNumber(), line.c_str());
+  int width = 0, height = 0, slowdown = 0;
+  if (!headerNumber(file, "\tMissing width (an integer).", "Width", 1, width)) return nullptr;
+  if (!headerNumber(file, "\tMissing height (an integer).", "Height", 1, height)) return nullptr;
+  if (!headerNumber(file, "\tMissing slowdown (an integer).", "Slowdown", 0, slowdown))
     return nullptr;
-  }
-  line = headerLine(file, "\tMissing height (an integer).");
-  if (line.empty()) return nullptr;
-  int height = std::atoi(line.c_str());
-  if (height <= 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Height is '%s'.",
-                      getSpriteLineNumber(), line.c_str());
-    return nullptr;
-  }
-  line = headerLine(file, "\tMissing slowdown (an integer).");
-  if (line.empty()) return nullptr;
-  int slowdown = std::atoi(line.c_str());
-  if (slowdown < 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Slowdown is '%s'.",
-                      getSpriteLineNumber(), line.c_str());
-    return nullptr;
-  }
   line = headerLine(file, "\tMissing color (a string).");
   if (line.empty()) return nullptr;
-  int color = -1;
-  for (int c = 0; c < 8; c++) {
-    if (line == COLOR_WORDS[c]) color = c;
-  }
+  int color = colorFromWord(line);
   if (color < 0) {
     logger().writeLog("RM::loadSimpleSprite(): Error line %d! Unrecognized color '%s'.",
                       getSpriteLineNumber(), line.c_str());

@@ -202,7 +202,7 @@ void WorldManager::draw() {
     for (ObjectListIterator li(&visible); !li.isDone(); li.next()) {
       Object* p_o = li.currentObject();
       // Heads-up items sit in the view wherever it goes: they are always drawn.
-      if (dynamic_cast<ViewObject*>(p_o) || boxIntersectsBox(getWorldBox(p_o), m_view)) p_o->draw();
+      if (boxIntersectsBox(getWorldBox(p_o), m_view) || dynamic_cast<ViewObject*>(p_o)) p_o->draw();
     }
   }
 }

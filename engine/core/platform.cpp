@@ -1,5 +1,6 @@
 #include "engine/core/platform.h"
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
@@ -62,6 +63,13 @@ void catchStopSignals(void (*on_stop)()) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+bool windowSystemAvailable() {
+  Display* p_display = XOpenDisplay(nullptr);
+  if (!p_display) return false;
+  XCloseDisplay(p_display);
+  return true;
 }
 
 }  // namespace qx

@@ -39,6 +39,10 @@ int workingDirectory(std::string& dir, int buffer_size = 256);
 // std::srand), the same range on every platform.
 int randomNumber();
 
+// Whether the window system can be reached (on Linux: the X display named by DISPLAY opens).
+// Asked before a window is made, because SFML aborts the program when it cannot connect.
+bool windowSystemAvailable();
+
 // Sends SIGINT and SIGTERM to `on_stop` (which must only do async-signal-safe work).
 void catchStopSignals(void (*on_stop)());
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
+#include "engine/core/platform.h"
 #include "engine/world/WorldManager.h"
 
 namespace qx {
@@ -52,6 +53,11 @@ int DisplayManager::startUp() {
   if (m_headless) {
     logger().writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
   } else {
+    // SFML ends the program when it cannot reach the window system; find out first.
+    if (!windowSystemAvailable()) {
+      logger().writeLog("DisplayManager::startUp(): Unable to allocate window!");
+      return -1;
+    }
     sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
     logger().writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
                       static_cast<int>(desktop.width), static_cast<int>(desktop.height));

@@ -1,0 +1,5 @@
+#include "game/EventLevelClear.h"
+
+EventLevelClear::EventLevelClear() {
+  setType(LEVEL_CLEAR_EVENT);
+}

@@ -1,0 +1,5 @@
+#include "game/EventMissileDestroyed.h"
+
+EventMissileDestroyed::EventMissileDestroyed() {
+  setType(MISSILE_DESTROYED_EVENT);
+}

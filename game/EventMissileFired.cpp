@@ -1,0 +1,5 @@
+#include "game/EventMissileFired.h"
+
+EventMissileFired::EventMissileFired() {
+  setType(MISSILE_FIRED_EVENT);
+}

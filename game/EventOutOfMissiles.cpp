@@ -1,0 +1,5 @@
+#include "game/EventOutOfMissiles.h"
+
+EventOutOfMissiles::EventOutOfMissiles() {
+  setType(OUT_OF_MISSILES_EVENT);
+}

@@ -1,0 +1,5 @@
+#include "game/EventTargetDestroyed.h"
+
+EventTargetDestroyed::EventTargetDestroyed() {
+  setType(TARGET_DESTROYED_EVENT);
+}

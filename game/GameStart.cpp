@@ -1,0 +1,60 @@
+#include "game/GameStart.h"
+
+#include "engine/core/GameManager.h"
+#include "engine/events/EventKeyboard.h"
+#include "game/EventLevelClear.h"
+#include "game/EventMissileFired.h"
+#include "game/Level.h"
+#include "game/LevelManager.h"
+#include "game/MissileCount.h"
+#include "game/MissileSilo.h"
+#include "game/TimerView.h"
+#include "game/audio.h"
+
+GameStart::GameStart() {
+  setSprite("gameStart");
+  setType("GameStart");
+  setLocation(qx::CENTER_CENTER);
+  setSolidness(qx::SPECTRAL);
+  registerInterest(qx::KEYBOARD_EVENT);
+  playMusic("menuMusic", true);
+}
+
+GameStart::~GameStart() = default;
+
+int GameStart::eventHandler(const qx::Event* p_e) {
+  if (p_e->getType() != qx::KEYBOARD_EVENT) return 0;
+  auto p_key = static_cast<const qx::EventKeyboard*>(p_e);
+  if (p_key->getKey() == qx::Keyboard::P) start();
+  if (p_key->getKey() == qx::Keyboard::Q) qx::GameManager::getInstance().setGameOver(true);
+  return 1;
+}
+
+int GameStart::draw() {
+  return Object::draw();
+}
+
+void GameStart::start() {
+  auto p_missiles = new MissileCount;
+  p_missiles->setLocation(qx::BOTTOM_LEFT);
+  p_missiles->setViewString("Missiles Left");
+  p_missiles->setColor(qx::GREEN);
+  p_missiles->setValue(MISSILES_PER_GAME);
+  p_missiles->registerInterest(MISSILE_FIRED_EVENT);
+  p_missiles->registerInterest(LEVEL_CLEAR_EVENT);
+
+  new MissileSilo;
+
+  auto p_time = new TimerView;
+  p_time->setLocation(qx::BOTTOM_RIGHT);
+  p_time->setViewString("Time Left");
+  p_time->setColor(qx::GREEN);
+  p_time->setStepsLeft(LEVEL_STEPS);
+  p_time->setValue(LEVEL_SECONDS);
+  p_time->registerInterest(qx::STEP_EVENT);
+  p_time->registerInterest(LEVEL_CLEAR_EVENT);
+
+  setActive(false);
+  pauseMusic("menuMusic");
+  if (Level* p_level = LevelManager::getInstance().findLevel("Level1")) p_level->start();
+}

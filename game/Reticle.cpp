@@ -1,0 +1,26 @@
+#include "game/Reticle.h"
+
+#include "engine/display/DisplayManager.h"
+#include "engine/events/EventMouse.h"
+#include "game/world.h"
+
+Reticle::Reticle() {
+  setType("Reticle");
+  setSolidness(qx::SPECTRAL);
+  setAltitude(qx::MAX_ALTITUDE);
+  registerInterest(qx::MOUSE_EVENT);
+  setPosition(qx::Vector(worldWidth() * 0.5f, worldHeight() * 0.5f));
+}
+
+int Reticle::eventHandler(const qx::Event* p_e) {
+  if (p_e->getType() != qx::MOUSE_EVENT) return 0;
+  auto p_mouse = static_cast<const qx::EventMouse*>(p_e);
+  if (p_mouse->getMouseAction() != qx::MOVED) return 0;
+  setPosition(p_mouse->getMousePosition());
+  return 1;
+}
+
+int Reticle::draw() {
+  qx::DisplayManager::getInstance().drawCharacter(getPosition(), '+', qx::RED, 0);
+  return 0;
+}

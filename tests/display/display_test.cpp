@@ -3,10 +3,12 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <cstdlib>
 #include <random>
 
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
+#include "engine/core/platform.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
@@ -132,6 +134,21 @@ TEST(Display, SecondStartUpAndMissingFont) {
             }));
 }
 
+
+// SFML ends the whole program when it cannot reach the X server; the display must notice first.
+TEST(Display, AnUnreachableDisplayFailsToStartInsteadOfEndingTheProgram) {
+  qxtest::LogCapture capture;
+  std::string display_name = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  setenv("DISPLAY", ":4321", 1);  // no server answers there
+  EXPECT_FALSE(qx::windowSystemAvailable());
+  EXPECT_EQ(qxtest::startDisplay(), -1);
+  setenv("DISPLAY", display_name.c_str(), 1);
+  EXPECT_FALSE(DisplayManager::getInstance().isStarted());
+  EXPECT_FALSE(DisplayManager::getInstance().hasWindow());
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{
+                                 "DisplayManager::startUp(): Unable to allocate window!"});
+  EXPECT_TRUE(qx::windowSystemAvailable());
+}
 TEST(Display, CharactersLandInTheirCellsInTheirColours) {
   ASSERT_EQ(
       qxtest::startDisplay("window_horizontal_pixels:800,window_vertical_pixels:480,"

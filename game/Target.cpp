@@ -5,6 +5,7 @@
 #include "game/EventTargetDestroyed.h"
 #include "game/LaserBlast.h"
 #include "game/audio.h"
+#include "game/world.h"
 
 Target::Target(qx::Vector position) {
   setSprite("target");
@@ -25,7 +26,8 @@ Target::~Target() {
 int Target::eventHandler(const qx::Event* p_e) {
   const std::string type = p_e->getType();
   if (type == OUT_OF_MISSILES_EVENT) {
-    new LaserBlast(getPosition());
+    // A last missile deleted as the world shuts down still tells the silo; no blast then.
+    if (worldRunning()) new LaserBlast(getPosition());
     return 1;
   }
   if (type == qx::STEP_EVENT) {

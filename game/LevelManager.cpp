@@ -77,9 +77,9 @@ int build(const Layout& layout) {
   auto p_level = new Level(layout.name);
   for (const WallSpec& spec : layout.walls) {
     qx::Vector position(spec.x, spec.y);
-    Wall* p_wall = spec.range > 0
-                       ? new MovingWall(spec.width, spec.height, position, spec.range, spec.slowdown)
-                       : new Wall(spec.width, spec.height, position);
+    Wall* p_wall = spec.range > 0 ? new MovingWall(spec.width, spec.height, position, spec.range,
+                                                   spec.slowdown)
+                                  : new Wall(spec.width, spec.height, position);
     p_level->addObject(p_wall);
   }
   p_level->setTargetPosition(layout.target);

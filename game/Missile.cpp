@@ -23,9 +23,9 @@ struct Heading {
   const char* sprite;
 };
 const Heading HEADINGS[] = {
-    {-157.5, "missileWest"},      {-112.5, "missileNorthWest"}, {-67.5, "missileNorth"},
-    {-22.5, "missileNorthEast"},  {22.5, "missileEast"},        {67.5, "missileSouthEast"},
-    {112.5, "missileSouth"},      {157.5, "missileSouthWest"},
+    {-157.5, "missileWest"},     {-112.5, "missileNorthWest"}, {-67.5, "missileNorth"},
+    {-22.5, "missileNorthEast"}, {22.5, "missileEast"},        {67.5, "missileSouthEast"},
+    {112.5, "missileSouth"},     {157.5, "missileSouthWest"},
 };
 
 // The missile's own degrees: the divisor is 3.1415, as the headings were tuned with it.
@@ -116,8 +116,8 @@ void Missile::trail() {
   if (--m_trail_countdown > 0) return;
   unsigned char r = 0, g = 0, b = 0;
   qx::colorToRGB(qx::WHITE, r, g, b);
-  qx::addParticles(4, 1, getPosition(), 0.5f, qx::Vector(0, -1), 0.5f, 6.0f, 1.0f, 0, 0.1f, 30,
-                   5, 225, 10, r, g, b, 0, qx::PLAIN_PARTICLE);
+  qx::addParticles(4, 1, getPosition(), 0.5f, qx::Vector(0, -1), 0.5f, 6.0f, 1.0f, 0, 0.1f, 30, 5,
+                   225, 10, r, g, b, 0, qx::PLAIN_PARTICLE);
   m_trail_countdown = TRAIL_STEPS;
 }
 

@@ -11,4 +11,3 @@ void stopSound(const std::string& label);
 void playMusic(const std::string& label, bool loop);
 void pauseMusic(const std::string& label);
 void stopMusic(const std::string& label);
-

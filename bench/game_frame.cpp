@@ -1,0 +1,305 @@
+// Halvorn's heaviest frames in a real window (1024 x 768, 80 x 24 cells), each frame timed as
+// the game loop does its work: the step event, the world's update and draw, and presenting.
+//   level 5 in play: its walls (both moving ones), its target, the silo with its reticle, the
+//     heads-up views and a missile circling in flight with its trail;
+//   the win screen over level 5: its 164 steps of fireworks and explosions, the stretch from
+//     step 60 on, when the most particles are alive, reported on its own.
+// The engine starts through the game manager with a configuration file written to /tmp; the
+// game's assets are read from the working directory, so run it from the repository root.
+// Needs a display (DISPLAY, e.g. Xvfb). Usage: bench_game_frame [level-5 frames]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/timing.h"
+#include "engine/Quorvex.h"
+#include "engine/events/EventStep.h"
+#include "game/GameStart.h"
+#include "game/Level.h"
+#include "game/LevelClearScreen.h"
+#include "game/LevelManager.h"
+#include "game/Missile.h"
+#include "game/MissileSilo.h"
+#include "game/MovingWall.h"
+#include "game/WinScreen.h"
+#include "game/assets.h"
+#include "game/timebase.h"
+
+namespace {
+
+using qxbench::msSince;
+using qxbench::SteadyClock;
+
+// Fixed seeds, so that runs show the same fireworks.
+const int CONFIG_SEED = 7;
+const unsigned WIN_SEED = 11;
+const int WARM_UP_FRAMES = 60;
+
+struct Summary {
+  double median;
+  double p90;
+  double p99;
+  double max;
+  int over_budget;  // frames above 16 ms
+};
+
+// Nearest-rank percentile of already sorted times.
+double percentile(const std::vector<double>& sorted, double p) {
+  size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
+  return sorted[std::min(sorted.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+Summary summarise(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  int over = static_cast<int>(
+      std::count_if(times.begin(), times.end(), [](double t) { return t > 16.0; }));
+  return {percentile(times, 50), percentile(times, 90), percentile(times, 99), times.back(), over};
+}
+
+void printRow(const char* name, size_t frames, const Summary& s) {
+  std::printf("  %-34s %6zu %8.3f %8.3f %8.3f %8.3f %6d\n", name, frames, s.median, s.p90, s.p99,
+              s.max, s.over_budget);
+}
+
+int step_count = 0;
+
+// Where a frame's time went: the step event and the world's update, the world's drawing, and
+// presenting the frame (the character batch drawn into the window and shown).
+struct Parts {
+  std::vector<double> update;
+  std::vector<double> draw;
+  std::vector<double> present;
+};
+
+// One frame of the game loop's work, in milliseconds (input and the pacing sleep left out).
+double frame(Parts* p_parts = nullptr) {
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  auto start = SteadyClock::now();
+  qx::EventStep step(step_count);
+  qx::GameManager::getInstance().onEvent(&step);
+  world.update();
+  auto updated = SteadyClock::now();
+  world.draw();
+  auto drawn = SteadyClock::now();
+  qx::DisplayManager::getInstance().presentFrame();
+  double ms = msSince(start);
+  if (p_parts) {
+    p_parts->update.push_back(std::chrono::duration<double, std::milli>(updated - start).count());
+    p_parts->draw.push_back(std::chrono::duration<double, std::milli>(drawn - updated).count());
+    p_parts->present.push_back(msSince(drawn));
+  }
+  step_count++;
+  return ms;
+}
+
+void printParts(const char* name, const Parts& parts, size_t from) {
+  auto tail = [from](const std::vector<double>& v) {
+    return qxbench::median(std::vector<double>(v.begin() + static_cast<long>(from), v.end()));
+  };
+  std::printf("  %-34s update %.3f, draw %.3f, present %.3f (medians)\n", name, tail(parts.update),
+              tail(parts.draw), tail(parts.present));
+}
+
+int countOf(const char* type) {
+  return qx::WorldManager::getInstance().objectsOfType(type).getCount();
+}
+
+int liveParticles() {
+  return countOf("Particle") + countOf("Firework");
+}
+
+// Active walls, and how many of them move.
+int activeWalls(int& moving) {
+  int count = 0;
+  moving = 0;
+  qx::ObjectList walls = qx::WorldManager::getInstance().objectsOfType("Wall");
+  for (qx::ObjectListIterator li(&walls); !li.isDone(); li.next()) {
+    if (!li.currentObject()->isActive()) continue;
+    count++;
+    if (dynamic_cast<MovingWall*>(li.currentObject())) moving++;
+  }
+  return count;
+}
+
+MissileSilo* findSilo() {
+  qx::ObjectList silos = qx::WorldManager::getInstance().objectsOfType("MissileSilo");
+  qx::ObjectListIterator li(&silos);
+  return li.isDone() ? nullptr : static_cast<MissileSilo*>(li.currentObject());
+}
+
+// Clears the level being played the way a hit does: the target goes, then the level-clear
+// screen ends, which starts the next level (or brings the win screen after the last) and tells
+// the silo and the views.
+void clearLevel() {
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  world.markForDelete(world.objectsOfType("target"));
+  world.update();
+  world.markForDelete(new LevelClearScreen);
+  world.update();
+}
+
+std::string writeConfig() {
+  char name[] = "/tmp/bench_game_frame-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return "";
+  std::string text = std::string("window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\n") +
+                     "window_horizontal_chars:80,\nwindow_vertical_chars:24,\n" +
+                     "font_file:" + QX_FONT_FILE + ",\nrandom_seed:" +
+                     std::to_string(CONFIG_SEED) + ",\nsignals:false,\n";
+  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  if (!written) {
+    unlink(name);
+    return "";
+  }
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  setenv("QUORVEX_LOG", "/dev/null", 0);
+  std::string config = writeConfig();
+  if (config.empty()) {
+    std::fprintf(stderr, "bench_game_frame: cannot write a configuration file in /tmp\n");
+    return 1;
+  }
+  setenv("QUORVEX_CONFIG", config.c_str(), 1);
+  qx::GameManager& game = qx::GameManager::getInstance();
+  int started = game.startUp();
+  unlink(config.c_str());
+  if (started != 0 || !qx::DisplayManager::getInstance().hasWindow()) {
+    std::fprintf(stderr, "bench_game_frame: the engine did not start with a window "
+                         "(is DISPLAY set?)\n");
+    game.shutDown();
+    return 1;
+  }
+  LevelManager& levels = LevelManager::getInstance();
+  if (levels.startUp() != 0) {
+    std::fprintf(stderr, "bench_game_frame: the levels could not be built\n");
+    levels.shutDown();
+    game.shutDown();
+    return 1;
+  }
+  loadResources();
+  if (!qx::ResourceManager::getInstance().getSprite("winScreen")) {
+    std::fprintf(stderr, "bench_game_frame: no game sprites found; run from the repository root\n");
+    levels.shutDown();
+    game.shutDown();
+    return 1;
+  }
+
+  // Level 1, as P on the start screen begins it, then four levels cleared.
+  auto p_start = new GameStart;
+  p_start->start();
+  for (int i = 0; i < 4; i++) clearLevel();
+  MissileSilo* p_silo = findSilo();
+  if (levels.getCurrentLevel() != 4 || !p_silo) {
+    std::fprintf(stderr, "bench_game_frame: level 5 did not begin (level %d, silo %s)\n",
+                 levels.getCurrentLevel() + 1, p_silo ? "found" : "missing");
+    levels.shutDown();
+    game.shutDown();
+    return 1;
+  }
+
+  // The player circles the pointer round where missiles start and keeps clicking: the missile
+  // chases the pointer, below the lower walls and inside the world, and stays in flight (were
+  // one lost, the next would go at once).
+  const float cx = p_silo->getPosition().getX();
+  const float cy = p_silo->getPosition().getY() - 3;
+  const float radius = 2.5f;
+  float angle = 0;
+  auto player = [&] {
+    angle += MISSILE_SPEED / radius;
+    qx::Vector pointer(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+    qx::EventMouse moved;
+    moved.setMouseAction(qx::MOVED);
+    moved.setMousePosition(pointer);
+    qx::InputManager::getInstance().onEvent(&moved);
+    p_silo->fire(pointer);
+  };
+  int missiles_before = p_silo->getMissilesLeft();
+  for (int i = 0; i < WARM_UP_FRAMES; i++) {
+    player();
+    frame();
+  }
+  std::vector<double> level_times;
+  Parts level_parts;
+  int in_flight_frames = 0;
+  int trail_max = 0;
+  for (int i = 0; i < frames; i++) {
+    player();
+    level_times.push_back(frame(&level_parts));
+    if (countOf("missile") > 0) in_flight_frames++;
+    if (i % 10 == 0) trail_max = std::max(trail_max, liveParticles());
+  }
+  int fired = missiles_before - p_silo->getMissilesLeft();
+  int moving = 0;
+  int walls = activeWalls(moving);
+  std::printf("level 5 in play: %s, %d active walls (%d moving), %d target, %d missile fired,\n"
+              "  a missile in flight in %d of %d measured frames, up to %d trail particles, "
+              "%d objects in the world\n",
+              levels.getLevel(levels.getCurrentLevel())->getName().c_str(), walls, moving,
+              countOf("target"), fired, in_flight_frames, frames, trail_max,
+              qx::WorldManager::getInstance().getAllObjects().getCount());
+
+  // The level is won: the missile and the target go, and when the level-clear screen has
+  // shown its four seconds, the win screen comes over level 5's walls.
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  world.markForDelete(world.objectsOfType("missile"));
+  world.markForDelete(world.objectsOfType("target"));
+  new LevelClearScreen;
+  WinScreen* p_win = nullptr;
+  for (int i = 0; i < 10 * STEPS_PER_SECOND && !p_win; i++) {
+    frame();
+    qx::ObjectList screens = world.objectsOfType("WinScreen");
+    qx::ObjectListIterator li(&screens);
+    if (!li.isDone()) p_win = static_cast<WinScreen*>(li.currentObject());
+  }
+  if (!p_win || p_win->getCountdown() != WIN_SCREEN_STEPS) {
+    std::fprintf(stderr, "bench_game_frame: no win screen after level 5\n");
+    levels.shutDown();
+    game.shutDown();
+    return 1;
+  }
+  std::srand(WIN_SEED);  // the win screen seeds from the clock; this makes runs comparable
+  std::vector<double> win_times;
+  Parts win_parts;
+  int peak_particles = 0;
+  int peak_step = 0;
+  // The celebration's steps: the countdown goes from 263 down to 100.
+  while (p_win->getCountdown() > CELEBRATION_UNTIL) {
+    win_times.push_back(frame(&win_parts));
+    int alive = liveParticles();
+    if (alive > peak_particles) {
+      peak_particles = alive;
+      peak_step = static_cast<int>(win_times.size());
+    }
+  }
+  // From step 60 on, the fireworks of many steps are alive at once.
+  size_t from = std::min<size_t>(59, win_times.size() - 1);
+  std::vector<double> heaviest(win_times.begin() + static_cast<long>(from), win_times.end());
+
+  std::printf("\n  %-34s %6s %8s %8s %8s %8s %6s\n", "milliseconds per frame", "frames", "median",
+              "p90", "p99", "max", ">16ms");
+  printRow("level 5, missile in flight", level_times.size(), summarise(level_times));
+  printRow("win screen, all celebration steps", win_times.size(), summarise(win_times));
+  printRow("win screen, steps 60..164", heaviest.size(), summarise(heaviest));
+  std::printf("\n  milliseconds per part of a frame\n");
+  printParts("level 5, missile in flight", level_parts, 0);
+  printParts("win screen, steps 60..164", win_parts, from);
+  std::printf("\nwin screen: %zu celebration steps, peak of %d live particles at step %d "
+              "(that frame %.3f ms); random seed %u set once it began\n",
+              win_times.size(), peak_particles, peak_step, win_times[peak_step - 1], WIN_SEED);
+
+  levels.shutDown();
+  game.shutDown();
+  return 0;
+}

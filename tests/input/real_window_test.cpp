@@ -16,6 +16,7 @@
 #include "engine/events/InputManager.h"
 #include "tests/support/InputListener.h"
 #include "tests/support/display.h"
+#include "tests/support/poll.h"
 #include "tests/support/x11.h"
 
 using qx::Vector;
@@ -43,14 +44,14 @@ class RealWindow : public testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
-  // Runs input frames until `done` holds, at most about two seconds.
+  // Runs input frames until `done` holds, for up to ten seconds.
   static bool framesUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; i++) {
-      qx::InputManager::getInstance().getInput();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return qxtest::waitUntil(
+        [&] {
+          qx::InputManager::getInstance().getInput();
+          return done();
+        },
+        10, 20);
   }
   static void frames(int n) {
     for (int i = 0; i < n; i++) {

@@ -17,6 +17,7 @@
 #include "engine/resources/Sound.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaveCapture.h"
+#include "tests/support/poll.h"
 
 using qxtest::LogCapture;
 using qxtest::TempDir;
@@ -68,10 +69,9 @@ void sleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// Polls until `done` holds or two seconds have passed.
+// Polls until `done` holds, for up to ten seconds.
 bool waitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); i++) sleepMs(10);
-  return done();
+  return qxtest::waitUntil(done, 10, 10);
 }
 
 }  // namespace

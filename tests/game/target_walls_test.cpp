@@ -160,24 +160,6 @@ TEST_F(TargetTest, AMovingWallTicksTwiceAFrame) {
 
 using WallsInAWindow = gametest::GameHarness;
 
-// The cells (column, row) of a 40 x 20 grid of 16 x 24 pixels holding white marks.
-std::vector<std::pair<int, int>> whiteCells(const sf::Image& image) {
-  std::vector<std::pair<int, int>> cells;
-  for (int row = 0; row < 20; row++) {
-    for (int column = 0; column < 40; column++) {
-      int n = 0;
-      for (int y = row * 24 + 8; y < row * 24 + 28 && y < 480; y++) {
-        for (int x = column * 16; x < column * 16 + 14; x++) {
-          sf::Color p = image.getPixel(x, y);
-          n += p.r > 195 && p.g > 195 && p.b > 195;
-        }
-      }
-      if (n > 5) cells.push_back({column, row});
-    }
-  }
-  return cells;
-}
-
 // A wall of 3 x 2 at (5.7, 3.2) fills the cells from its truncated position: columns 5 to 7,
 // rows 3 and 4, and nothing else.
 TEST_F(WallsInAWindow, AWallDrawsOneCharacterPerCell) {
@@ -191,7 +173,7 @@ TEST_F(WallsInAWindow, AWallDrawsOneCharacterPerCell) {
   display.presentFrame();
   Wall wall(3, 2, Vector(5.7f, 3.2f));
   EXPECT_EQ(wall.draw(), 0);
-  EXPECT_EQ(whiteCells(qxtest::captureWindow(*display.getWindow())),
+  EXPECT_EQ(qxtest::cellsIn(qxtest::captureWindow(*display.getWindow()), sf::Color::White),
             (std::vector<std::pair<int, int>>{{5, 3}, {6, 3}, {7, 3}, {5, 4}, {6, 4}, {7, 4}}));
   EXPECT_TRUE(newLines().empty());
 }

@@ -56,4 +56,22 @@ int largestChannelDifference(const sf::Image& a, const sf::Image& b) {
   return largest;
 }
 
+std::vector<std::pair<int, int>> cellsIn(const sf::Image& image, sf::Color colour) {
+  std::vector<std::pair<int, int>> cells;
+  for (int row = 0; row < 20; row++) {
+    for (int column = 0; column < 40; column++) {
+      int n = 0;
+      for (int y = row * 24 + 8; y < row * 24 + 28 && y < 480; y++) {
+        for (int x = column * 16; x < column * 16 + 14; x++) {
+          sf::Color p = image.getPixel(x, y);
+          n += std::abs(p.r - colour.r) < 60 && std::abs(p.g - colour.g) < 60 &&
+               std::abs(p.b - colour.b) < 60;
+        }
+      }
+      if (n > 5) cells.push_back({column, row});
+    }
+  }
+  return cells;
+}
+
 }  // namespace qxtest

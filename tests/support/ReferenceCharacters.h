@@ -5,6 +5,9 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <utility>
+#include <vector>
+
 namespace qxtest {
 
 class ReferenceCharacters {
@@ -24,6 +27,10 @@ class ReferenceCharacters {
 
 // What the window shows now (its back buffer), as an image.
 sf::Image captureWindow(const sf::RenderWindow& window);
+
+// The cells (column, row) of a 640 x 480 window of 40 x 20 cells (16 x 24 pixels) where this
+// colour is drawn, anti-aliased edges included (each channel within 60 of it), row by row.
+std::vector<std::pair<int, int>> cellsIn(const sf::Image& image, sf::Color colour);
 
 // The number of pixels that differ between two images of the same size (-1 when sizes differ).
 long countDifferentPixels(const sf::Image& a, const sf::Image& b);

@@ -34,6 +34,8 @@
 #include "engine/world/Object.h"
 #include "engine/world/ObjectList.h"
 #include "engine/world/Path.h"
+#include "engine/world/PathFind.h"
+#include "engine/world/PathManager.h"
 #include "engine/world/SceneGraph.h"
 #include "engine/world/Solidness.h"
 #include "engine/world/Vector.h"

@@ -13,6 +13,7 @@
 #include "engine/events/EventStep.h"
 #include "engine/events/InputManager.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/world/PathManager.h"
 #include "engine/world/WorldManager.h"
 
 namespace qx {
@@ -76,8 +77,7 @@ int GameManager::startUp() {
   }
   log.writeLog(1, "Input manager started.");
 
-  // The network manager starts here, and the path manager after the world manager, as each
-  // joins the engine.
+  // The network manager starts here, as it joins the engine.
   if (ResourceManager::getInstance().startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error! Starting resource manager.");
     return -1;
@@ -90,6 +90,11 @@ int GameManager::startUp() {
     return -1;
   }
   log.writeLog(1, "World manager started.");
+  if (PathManager::getInstance().startUp() != 0) {
+    log.writeLog("GameManager::startUp(): Error starting path manager.");
+    return -1;
+  }
+  log.writeLog(1, "Path manager started.");
 
   // The world and the view start as large as the window, in character cells.
   const DisplayManager& display = DisplayManager::getInstance();
@@ -126,6 +131,7 @@ void GameManager::run() {
   WorldManager& world_manager = WorldManager::getInstance();
   DisplayManager& display_manager = DisplayManager::getInstance();
   InputManager& input_manager = InputManager::getInstance();
+  PathManager& path_manager = PathManager::getInstance();
 
   do {
     clock.delta();
@@ -134,9 +140,11 @@ void GameManager::run() {
 
     display_manager.presentFrame();
     input_manager.getInput();
-    // Network and path searching take their turns after the world's, as they join the engine.
     world_manager.update();
     world_manager.draw();
+    // The network takes its turn here, as it joins the engine.
+    // Searching gets most of what is left of the frame; lateness is judged after it.
+    path_manager.cycle(pacer.pathBudget(clock.split()));
 
     std::int64_t work = clock.split();
     std::int64_t remaining = pacer.remaining(work);
@@ -161,8 +169,12 @@ void GameManager::shutDown() {
     log.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
   }
 
-  // The path manager stops before the world manager, and the network manager after the
-  // resource manager, as each joins the engine.
+  // The network manager stops after the resource manager, as it joins the engine.
+  PathManager& path_manager = PathManager::getInstance();
+  if (path_manager.isStarted()) {
+    path_manager.shutDown();
+    log.writeLog(1, "Path manager stopped");
+  }
   WorldManager& world_manager = WorldManager::getInstance();
   if (world_manager.isStarted()) {
     world_manager.shutDown();

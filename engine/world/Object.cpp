@@ -6,6 +6,8 @@
 #include "engine/events/InputManager.h"
 #include "engine/events/NetworkManager.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/world/PathFind.h"
+#include "engine/world/PathManager.h"
 #include "engine/world/WorldManager.h"
 #include "engine/world/geometry.h"
 
@@ -43,6 +45,7 @@ Object::Object()
       m_avoid_collisions(false),
       m_modified(ALL_OBJECT_ATTRIBUTES),
       m_type("(Undefined)"),
+      m_p_path_find(nullptr),
       m_event_count(0) {
   m_shape.setType(UNDEFINED_SHAPE);
   if (WorldManager::getInstance().insertObject(this) == -1) {
@@ -58,6 +61,7 @@ Object::~Object() {
       m_event_count--;
     }
   }
+  releasePathFind();
   if (WorldManager::getInstance().removeObject(this) == -1) {
     LogManager::getInstance().writeLog(
         "Object::~Object(): Error! Unable to remove %p from game world.", static_cast<void*>(this));
@@ -97,7 +101,33 @@ int Object::eventHandler(const Event* p_e) {
     setPath(p_path_event->getPath());
     setFollowPath(true);
   }
+  releasePathFind();
   return 1;
+}
+
+int Object::findPath(Vector goal, Object* p_target) {
+  PathManager& paths = PathManager::getInstance();
+  if (!paths.isStarted()) {
+    LogManager::getInstance().writeLog(
+        "Object::findPath(): Error! Path manager not started; no search for Object %d.", m_id);
+    return -1;
+  }
+  releasePathFind();
+  m_p_path_find = new PathFind(this, goal, p_target);
+  paths.addPathFind(m_p_path_find);
+  return 0;
+}
+
+int Object::findPath(Object* p_target) {
+  if (!p_target) return -1;
+  return findPath(p_target->getPosition(), p_target);
+}
+
+void Object::releasePathFind() {
+  if (!m_p_path_find) return;
+  PathManager::getInstance().removePathFind(m_p_path_find);
+  delete m_p_path_find;
+  m_p_path_find = nullptr;
 }
 
 int Object::setSolidness(Solidness solidness) {

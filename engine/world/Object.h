@@ -20,6 +20,7 @@
 namespace qx {
 
 class Event;
+class PathFind;
 
 // Attributes, as bits of the modified set and of serialization. Derived classes use bits from
 // 0x40000 on.
@@ -112,6 +113,17 @@ class Object {
   void setPath(Path path);
   bool getFollowPath() const { return m_follow_path; }
 
+  // Starts a search for a way from here to `goal` (whole cells) around HARD objects; with a
+  // target, the search also ends where this object's box would touch the target's. The result
+  // comes as a "qx-path" event, several frames later for a long way; the default handler then
+  // follows the path and releases the search. A search already running is replaced. 0, or -1
+  // when the path manager is not running.
+  int findPath(Vector goal, Object* p_target = nullptr);
+  // Towards another object: until this one's box touches it.
+  int findPath(Object* p_target);
+  // The search in progress, or null.
+  PathFind* getPathFind() const { return m_p_path_find; }
+
   // Where the object will be after this frame's move: position + direction * speed.
   Vector predictPosition() const;
   // The per-frame steps the world runs after moving the object.
@@ -129,6 +141,8 @@ class Object {
 
  private:
   void mark(std::uint32_t attribute) { m_modified |= attribute; }
+  // Takes the search off the path manager's list and deletes it.
+  void releasePathFind();
 
   static int s_next_id;
 
@@ -152,6 +166,7 @@ class Object {
   Animation m_animation;
   Shape m_shape;
   Path m_path;
+  PathFind* m_p_path_find;  // owned
   int m_event_count;
   // The event types registered, in order, at most MAX_OBJ_EVENTS. Most objects register for
   // none or one, so the names grow with use rather than taking room for a hundred each.

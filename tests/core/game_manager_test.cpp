@@ -123,6 +123,8 @@ TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
                 "Grid::startUp(): m_num_cols 0, m_num_rows 0",
                 "WorldManager::startUp(): successfully started.",
                 "World manager started.",
+                "PathManager::startUp(): successfully started.",
+                "Path manager started.",
                 "Scenegraph configuration: GRID",  // the boundary set to the window's cells
                 "Grid::startUp(): m_num_cols 4, m_num_rows 3",
                 "GameManager()::startUp(): srand() seed with 1234",

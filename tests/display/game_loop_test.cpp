@@ -72,7 +72,8 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
   for (const std::string& line : lines) {
     if (line.find(" manager stopped") != std::string::npos) stops.push_back(line);
   }
-  EXPECT_EQ(stops, (std::vector<std::string>{"World manager stopped", "Resource manager stopped",
-                                             "Input manager stopped", "Display manager stopped"}));
+  EXPECT_EQ(stops, (std::vector<std::string>{"Path manager stopped", "World manager stopped",
+                                             "Resource manager stopped", "Input manager stopped",
+                                             "Display manager stopped"}));
   unsetenv("QUORVEX_CONFIG");
 }

@@ -1,0 +1,85 @@
+#include "engine/world/PathManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Clock.h"
+#include "engine/core/GameManager.h"
+#include "engine/core/LogManager.h"
+#include "engine/events/EventPath.h"
+#include "engine/world/Object.h"
+#include "engine/world/PathFind.h"
+
+namespace qx {
+
+namespace {
+LogManager& logger() {
+  return LogManager::getInstance();
+}
+}  // namespace
+
+PathManager::PathManager() : m_minimum_budget(0) {
+  setType("PathManager");
+}
+
+PathManager& PathManager::getInstance() {
+  static PathManager instance;
+  return instance;
+}
+
+int PathManager::startUp() {
+  if (isStarted()) {
+    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
+                      getType().c_str());
+    return -1;
+  }
+  // At least a millisecond, so that searches still advance when frames run back to back.
+  m_minimum_budget = std::max(GameManager::getInstance().getFrameTime() / 10, 1);
+  Manager::startUp();
+  logger().writeLog(5, "PathManager::startUp(): successfully started.");
+  return 0;
+}
+
+void PathManager::shutDown() {
+  Manager::shutDown();
+  logger().writeLog(5, "PathManager::shutDown(): successfully stopped.");
+}
+
+void PathManager::cycle(int budget_ms) {
+  int budget = std::max(budget_ms, m_minimum_budget);
+  Clock clock;
+  auto elapsed = [&clock] { return static_cast<int>(clock.split() / 1000); };
+  while (!m_searches.empty() && elapsed() < budget) {
+    // By index: a finished search's object takes it off the list, and the one that moves into
+    // its place waits for the next pass.
+    for (size_t i = 0; i < m_searches.size(); i++) {
+      PathFind* p_search = m_searches[i];
+      int status = p_search->cycleOnce();
+      if (status == PATH_NOT_FOUND || status == PATH_FOUND) {
+        EventPath result;
+        result.setStatus(status);
+        result.setPath(p_search->getPath());
+        p_search->getObject()->eventHandler(&result);
+      }
+      if (elapsed() > budget) break;
+    }
+  }
+  if (elapsed() > budget)
+    logger().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", budget);
+}
+
+int PathManager::addPathFind(PathFind* p_path_find) {
+  if (!p_path_find) return -1;
+  if (std::find(m_searches.begin(), m_searches.end(), p_path_find) == m_searches.end())
+    m_searches.push_back(p_path_find);
+  return 0;
+}
+
+int PathManager::removePathFind(PathFind* p_path_find) {
+  if (!p_path_find) return -1;
+  auto last = std::remove(m_searches.begin(), m_searches.end(), p_path_find);
+  if (last == m_searches.end()) return -1;
+  m_searches.erase(last, m_searches.end());
+  return 0;
+}
+
+}  // namespace qx

@@ -1,8 +1,10 @@
 #include "engine/display/DisplayManager.h"
 
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
 #include <algorithm>
@@ -169,6 +171,23 @@ int DisplayManager::presentFrame() {
   m_p_window->display();
   m_p_window->clear(m_background_color);
   m_batch.cleared(m_background_color);
+  return 0;
+}
+
+int DisplayManager::saveFrame(const std::string& file) {
+  if (!canDraw(true)) return -1;
+  flush();
+  sf::Texture texture;
+  sf::Vector2u size = m_p_window->getSize();
+  if (!texture.create(size.x, size.y)) {
+    logger().writeLog("DisplayManager::saveFrame(): Error! No texture for %s.", file.c_str());
+    return -1;
+  }
+  texture.update(*m_p_window);
+  if (!texture.copyToImage().saveToFile(file)) {
+    logger().writeLog("DisplayManager::saveFrame(): Error! Could not write %s.", file.c_str());
+    return -1;
+  }
   return 0;
 }
 

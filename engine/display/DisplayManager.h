@@ -55,6 +55,10 @@ class DisplayManager : public Manager {
   // gets the window through getWindow(), which does this first, so it keeps its place.
   void flush();
 
+  // Saves what the window holds now (everything drawn so far) as an image file; the format
+  // follows the file's extension (.png). 0, or -1 (logged) without a window or when it cannot
+  // be written. Called before the frame is shown, it saves the frame about to be shown.
+  int saveFrame(const std::string& file);
   // Takes effect from the next clear; false in headless mode.
   bool setBackgroundColor(Color color);
   sf::Color getBackgroundColor() const { return m_background_color; }

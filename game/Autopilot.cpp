@@ -258,6 +258,10 @@ void Autopilot::steerMissile(const qx::Object* p_missile, const qx::Object* p_ta
         m_lookahead = lookahead;
       }
     }
+    if (now.end != HITS_TARGET)
+      logger().writeLog("Autopilot: the missile at (%.1f,%.1f) is off course; the best lookahead "
+                        "comes within %.1f cells of the target",
+                        m_flight.position.getX(), m_flight.position.getY(), now.closest);
     if (now.end != HITS_TARGET && !m_search_pending && m_flight_replans < MAX_FLIGHT_REPLANS) {
       m_flight_replans++;
       m_search_in_flight = true;

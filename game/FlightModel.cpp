@@ -20,6 +20,7 @@ const int CURSOR_WINDOW = 8;
 // A little room between the missile and walls on top of exact contact, for the difference
 // between this arithmetic and the world's.
 const float WALL_MARGIN = 0.05f;
+const float MOVING_WALL_MARGIN = 0.5f;
 
 qx::Box grown(qx::Box box, float margin) {
   box.setCorner(box.getCorner() - qx::Vector(margin, margin));
@@ -100,9 +101,11 @@ FlightEnd FlightModel::moveEnds(qx::Vector next, qx::Box box, int ahead) const {
   qx::Box safe = grown(at, WALL_MARGIN);
   for (const qx::Box& wall : m_walls)
     if (qx::boxIntersectsBox(safe, wall)) return HITS_WALL;
+  // A moving wall's steps are known to a tick or so: half a cell of room covers that.
+  const qx::Box wide = grown(at, MOVING_WALL_MARGIN);
   const auto& moving = m_moving[std::min(ahead, static_cast<int>(m_moving.size()) - 1)];
   for (const qx::Box& wall : moving)
-    if (qx::boxIntersectsBox(safe, wall)) return HITS_WALL;
+    if (qx::boxIntersectsBox(wide, wall)) return HITS_WALL;
   return RUNS_ON;
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/poll.h"
 
@@ -45,7 +46,11 @@ Program::Program(const RunDir& run, const Launch& launch)
     // The software OpenGL driver is unloaded at exit and leaves blocks the leak checker
     // cannot place; the program's own memory is leak-checked by the in-process tests.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    execl("./halvorn", "halvorn", "--ignored-argument", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>("halvorn"),
+                               const_cast<char*>("--ignored-argument")};
+    for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv("./halvorn", argv.data());
     _exit(127);
   }
 }

@@ -27,6 +27,7 @@ struct Launch {
   std::string config;               // written as qx-config.txt when not empty
   std::string log = "quorvex.log";  // the log file the program writes (as the config names it)
   std::string display;              // DISPLAY for the program; empty keeps the test's own
+  std::vector<std::string> args;    // after an argument the program must ignore
 
   Launch& withConfig(std::string text) {
     config = std::move(text);
@@ -38,6 +39,10 @@ struct Launch {
   }
   Launch& withDisplay(std::string name) {
     display = std::move(name);
+    return *this;
+  }
+  Launch& withArgs(std::vector<std::string> arguments) {
+    args = std::move(arguments);
     return *this;
   }
 };

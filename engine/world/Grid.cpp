@@ -107,6 +107,7 @@ const ObjectList& Grid::cell(int column, int row) const {
 
 int Grid::insertObject(Object* p_o) {
   if (refused("insertObject", p_o)) return -1;
+  if (p_o->getSolidness() == HARD) m_hard_revision++;
   return eachCell(spanOf(p_o, p_o->getPosition()),
                   [p_o](ObjectList& cell) { return cell.insert(p_o); });
 }
@@ -114,12 +115,14 @@ int Grid::insertObject(Object* p_o) {
 int Grid::removeObject(Object* p_o) {
   if (refused("removeObject", p_o)) return -1;
   if (!p_o->isSolid() || !p_o->isActive()) return 0;
+  if (p_o->getSolidness() == HARD) m_hard_revision++;
   return eachCell(spanOf(p_o, p_o->getPosition()),
                   [p_o](ObjectList& cell) { return cell.remove(p_o); });
 }
 
 int Grid::updatePosition(Object* p_o, Vector position) {
   if (refused("updatePosition", p_o)) return -1;
+  if (p_o->getSolidness() == HARD) m_hard_revision++;
   Span from = spanOf(p_o, p_o->getPosition());
   Span to = spanOf(p_o, position);
   int result = 0;
@@ -162,6 +165,31 @@ ObjectList Grid::getCollisions(const Object* p_o, Vector where) const {
     for (int c = span.col0; c <= span.col1; c++) consider(cellAt(c, r));
   }
   return found;
+}
+
+Object* Grid::firstHardCollision(const Object* p_o, Vector where) const {
+  if (refused("firstHardCollision", p_o)) return nullptr;
+  Span span = spanOf(p_o, where);
+  Box box = getWorldBox(p_o, where);
+  // The same walk as getCollisions: an object met again in a later cell was already judged.
+  auto first = [&](const ObjectList& list) -> Object* {
+    for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
+      Object* p_other = li.currentObject();
+      if (p_other != p_o && p_other->getSolidness() == HARD &&
+          boxIntersectsBox(getWorldBox(p_other), box))
+        return p_other;
+    }
+    return nullptr;
+  };
+  if (span.outside) {
+    if (Object* p_hard = first(m_out_of_bounds)) return p_hard;
+  }
+  for (int r = span.row0; r <= span.row1; r++) {
+    for (int c = span.col0; c <= span.col1; c++) {
+      if (Object* p_hard = first(cellAt(c, r))) return p_hard;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace qx

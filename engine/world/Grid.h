@@ -3,6 +3,8 @@
 // outside the grid. Collision checks look only at the objects in the cells under a box.
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <vector>
 
@@ -32,6 +34,15 @@ class Grid {
   // Active solid objects other than p_o whose boxes overlap p_o's box at `where`, in cell
   // order (out-of-bounds list first, then row by row) and within a cell in arrival order.
   ObjectList getCollisions(const Object* p_o, Vector where) const;
+  // The first HARD object of getCollisions(p_o, where), or null; found without building the
+  // list, for path searches that ask it of every cell they look at.
+  Object* firstHardCollision(const Object* p_o, Vector where) const;
+
+  // Changes whenever a HARD object enters, leaves or moves in the grid (or an object's
+  // solidness changes, see noteSolidnessChange): what blocks a cell can only have changed when
+  // this has. Path searches use it to keep what they learnt about cells while it holds.
+  std::uint64_t getHardRevision() const { return m_hard_revision; }
+  void noteSolidnessChange() { m_hard_revision++; }
 
   int getColumns() const { return m_num_cols; }
   int getRows() const { return m_num_rows; }
@@ -61,6 +72,7 @@ class Grid {
   std::vector<ObjectList> m_cells;
   bool m_started;
   ObjectList m_out_of_bounds;
+  std::uint64_t m_hard_revision = 0;
   int m_num_cols;
   int m_num_rows;
   int m_cell_width;

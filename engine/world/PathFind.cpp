@@ -49,7 +49,10 @@ PathFind::PathFind(Object* p_object, Vector goal, Object* p_target)
       m_open_count(0),
       m_discovered(0),
       m_expanded(0),
-      m_found(false) {
+      m_found(false),
+      m_stamp(1),
+      m_hard_revision(WorldManager::getInstance().getSceneGraph().getHardRevision()),
+      m_object_box(p_object->getBox()) {
   Box boundary = WorldManager::getInstance().getBoundary();
   int width = static_cast<int>(boundary.getHorizontal());
   int height = static_cast<int>(boundary.getVertical());
@@ -78,6 +81,7 @@ int PathFind::cycleOnce() {
         "PathFind::cycleOnce(): node graph not allocated.  Cannot find path.");
     return PATH_NOT_FOUND;
   }
+  checkWorldUnchanged();
   int x = m_start_x;
   int y = m_start_y;
   if (m_open_count > 0) popOpen(x, y);
@@ -101,14 +105,6 @@ int PathFind::cycleOnce() {
 }
 
 void PathFind::expand(int x, int y) {
-  // Whether each of the eight neighbours is blocked, asked at most once in this step: the
-  // diagonal test reads the orthogonal ones again. Indexed [dy + 1][dx + 1]; -1 not yet asked.
-  int blocked[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
-  auto blockedAt = [&](int dx, int dy) {
-    int& known = blocked[dy + 1][dx + 1];
-    if (known < 0) known = isBlocked(x + dx, y + dy) ? 1 : 0;
-    return known == 1;
-  };
   const Node& current = node(x, y);
   for (int dy = -1; dy <= 1; dy++) {
     for (int dx = -1; dx <= 1; dx++) {
@@ -118,13 +114,14 @@ void PathFind::expand(int x, int y) {
       if (!inGraph(nx, ny)) continue;
       Node& next = node(nx, ny);
       if (next.state == CLOSED) continue;
-      if (blockedAt(dx, dy)) continue;
-      // Never squeeze diagonally between two blocked cells; one blocked corner is passable.
-      if (dx != 0 && dy != 0 && blockedAt(dx, 0) && blockedAt(0, dy)) continue;
-
-      double step = (dx != 0 && dy != 0) ? std::sqrt(2.0) : 1.0;
-      float g = static_cast<float>(current.g + step);
+      bool diagonal = dx != 0 && dy != 0;
+      float g = static_cast<float>(current.g + (diagonal ? std::sqrt(2.0) : 1.0));
+      // An open node already reached more cheaply is left as it is, blocked or not.
       if (next.state == OPEN && g > next.g) continue;
+      if (isBlocked(nx, ny)) continue;
+      // Never squeeze diagonally between two blocked cells; one blocked corner is passable.
+      if (diagonal && isBlocked(nx, y) && isBlocked(x, ny)) continue;
+
       float f = static_cast<float>(g + distanceBetween(nx, ny, m_goal_x, m_goal_y));
       // An open node keeps its place in the order of discovery; a heap entry with its old f
       // goes stale and a new one stands for it.
@@ -143,16 +140,23 @@ void PathFind::expand(int x, int y) {
   }
 }
 
-bool PathFind::isBlocked(int x, int y) const {
-  WorldManager& world = WorldManager::getInstance();
-  ObjectList collisions = world.getCollisions(m_p_object, cell(x, y));
-  for (ObjectListIterator li(&collisions); !li.isDone(); li.next()) {
-    Object* p_o = li.currentObject();
-    if (p_o->getSolidness() != HARD) continue;
-    // Only the first HARD object decides: a goal inside it stays reachable.
-    return !boxContainsPosition(getWorldBox(p_o), cell(m_goal_x, m_goal_y));
-  }
-  return false;
+void PathFind::checkWorldUnchanged() {
+  std::uint64_t revision = WorldManager::getInstance().getSceneGraph().getHardRevision();
+  Box box = m_p_object->getBox();
+  if (revision == m_hard_revision && box == m_object_box) return;
+  m_hard_revision = revision;
+  m_object_box = box;
+  m_stamp++;
+}
+
+bool PathFind::isBlocked(int x, int y) {
+  Node& n = node(x, y);
+  if (n.blocked_stamp == m_stamp) return n.blocked;
+  Object* p_hard = WorldManager::getInstance().firstHardCollision(m_p_object, cell(x, y));
+  // Only the first HARD object decides: a goal inside it stays reachable.
+  n.blocked = p_hard && !boxContainsPosition(getWorldBox(p_hard), cell(m_goal_x, m_goal_y));
+  n.blocked_stamp = m_stamp;
+  return n.blocked;
 }
 
 void PathFind::pushOpen(int x, int y) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/world/Box.h"
 #include "engine/world/Path.h"
 #include "engine/world/Vector.h"
 
@@ -54,8 +55,10 @@ class PathFind {
     float f = 0;
     int parent_x = 0;
     int parent_y = 0;
-    std::uint32_t discovered = 0;  // order of first entry into the open list
+    std::uint32_t discovered = 0;     // order of first entry into the open list
+    std::uint32_t blocked_stamp = 0;  // m_stamp when `blocked` was learnt; 0 never
     NodeState state = UNSEEN;
+    bool blocked = false;
   };
   // An open node as the heap holds it. Entries whose f no longer matches their node, or whose
   // node has been closed, are stale and skipped.
@@ -72,7 +75,11 @@ class PathFind {
   // The open node to expand next, taken out of the open set; false when there is none.
   bool popOpen(int& x, int& y);
   void pushOpen(int x, int y);
-  bool isBlocked(int x, int y) const;
+  // Whether the object standing on the node would touch a HARD object (other than one that
+  // holds the goal). Remembered while nothing HARD in the world and the object's box change.
+  bool isBlocked(int x, int y);
+  // Forgets what was learnt about blocked nodes when the world or the object's box changed.
+  void checkWorldUnchanged();
   void expand(int x, int y);
 
   Object* m_p_object;
@@ -89,6 +96,9 @@ class PathFind {
   std::uint32_t m_discovered;
   int m_expanded;
   bool m_found;
+  std::uint32_t m_stamp;  // the current generation of remembered blocked nodes
+  std::uint64_t m_hard_revision;
+  Box m_object_box;
 };
 
 }  // namespace qx

@@ -126,6 +126,10 @@ ObjectList SceneGraph::getCollisions(const Object* p_o, Vector where) const {
   return m_grid.getCollisions(p_o, where);
 }
 
+Object* SceneGraph::firstHardCollision(const Object* p_o, Vector where) const {
+  return m_grid.firstHardCollision(p_o, where);
+}
+
 int SceneGraph::updateActive(Object* p_o, bool active) {
   if (active == p_o->isActive()) return 0;
   return active ? activate(p_o, gameOver()) : deactivate(p_o, gameOver());
@@ -229,6 +233,7 @@ int SceneGraph::updateAltitude(Object* p_o, int altitude) {
 
 int SceneGraph::updateSolidness(Object* p_o, Solidness solidness) {
   if (!p_o->isActive()) return 0;
+  m_grid.noteSolidnessChange();
   bool solid = p_o->isSolid();
   if (solid && solidness == SPECTRAL) {
     if (m_solid_objects.remove(p_o) != 0 && !gameOver()) {

@@ -38,6 +38,10 @@ class SceneGraph {
   ObjectList objectsOfType(std::string type);
   // Active solid objects other than p_o whose boxes would overlap p_o's box at `where`.
   ObjectList getCollisions(const Object* p_o, Vector where) const;
+  // The first HARD object among those collisions, or null.
+  Object* firstHardCollision(const Object* p_o, Vector where) const;
+  // Changes whenever what blocks a cell may have changed (Grid::getHardRevision).
+  std::uint64_t getHardRevision() const { return m_grid.getHardRevision(); }
 
   int updateActive(Object* p_o, bool active);
   int updateVisible(Object* p_o, bool visible);

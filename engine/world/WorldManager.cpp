@@ -106,6 +106,10 @@ ObjectList WorldManager::getCollisions(const Object* p_o, Vector where) const {
   return m_scene_graph.getCollisions(p_o, where);
 }
 
+Object* WorldManager::firstHardCollision(const Object* p_o, Vector where) const {
+  return m_scene_graph.firstHardCollision(p_o, where);
+}
+
 int WorldManager::markForDelete(Object* p_o) {
   if (listHolds(m_deletions, p_o)) return 0;
   if (m_deletions.insert(p_o) != 0) {

@@ -35,6 +35,8 @@ class WorldManager : public Manager {
   ObjectList objectsOfType(std::string type);
   // Active solid objects that p_o would touch at `where`.
   ObjectList getCollisions(const Object* p_o, Vector where) const;
+  // The first HARD object among those collisions, or null.
+  Object* firstHardCollision(const Object* p_o, Vector where) const;
 
   // Deletes the object at the end of this frame's update(); marking twice deletes once.
   int markForDelete(Object* p_o);

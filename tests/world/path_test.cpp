@@ -383,6 +383,56 @@ TEST(PathFind, AgreesWithTheReferenceStepForStepOnRandomWorlds) {
   EXPECT_GE(none, 20);
 }
 
+// The search remembers which cells are blocked, but only while nothing HARD changes: walls that
+// move, appear, vanish or change solidness between steps, and a mover whose box changes, give
+// the same steps as a search that asks the world afresh every time.
+TEST(PathFind, AgreesWithTheReferenceWhileTheWorldChangesBetweenSteps) {
+  qxtest::startWorld(30, 20);
+  Scene scene;
+  for (unsigned seed = 1; seed <= 60; seed++) {
+    std::mt19937 random(seed);
+    auto uniform = [&](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    scene.clear();
+    std::vector<Probe*> walls;
+    for (int i = 0; i < 40; i++) walls.push_back(scene.wall(uniform(0, 29), uniform(0, 19), 2, 2));
+    Seeker* mover = scene.add(std::make_unique<Seeker>(Vector(1, 1)));
+    Vector goal(28, 18);
+    qx::PathFind heap(mover, goal);
+    ReferencePathFind reference(mover, goal);
+    std::vector<int> a;
+    std::vector<int> b;
+    for (int step = 0; step < 2000; step++) {
+      a.push_back(heap.cycleOnce());
+      b.push_back(reference.cycleOnce());
+      if (a.back() != 1 || b.back() != 1) break;
+      if (step % 7 != 3) continue;
+      Probe* p = walls[uniform(0, 39)];
+      switch (uniform(0, 4)) {
+        case 0:
+          p->setPosition(
+              Vector(static_cast<float>(uniform(0, 29)), static_cast<float>(uniform(0, 19))));
+          break;
+        case 1:
+          p->setSolidness(p->getSolidness() == qx::HARD ? qx::SOFT : qx::HARD);
+          break;
+        case 2:
+          p->setActive(!p->isActive());
+          break;
+        case 3:
+          p->setBox(Box(Vector(-0.5f, -0.5f), 3.99f, 0.99f));
+          break;
+        default:
+          mover->setBox(uniform(0, 1) ? Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f)
+                                      : Box(Vector(-0.2f, -0.2f), 0.4f, 0.4f));
+      }
+    }
+    ASSERT_EQ(a, b) << "seed " << seed;
+    ASSERT_EQ(heap.getPath().toString(), reference.getPath().toString()) << "seed " << seed;
+  }
+}
+
 TEST(PathManager, StartUpTwiceWarnsAndListKeeping) {
   LogCapture capture;
   qxtest::startWorld(10, 10);

@@ -249,20 +249,20 @@ void Autopilot::steerMissile(const qx::Object* p_missile, const qx::Object* p_ta
   const FlightModel flight = model(p_target);
   FlightResult now = flight.fly(m_flight_path, m_flight, m_lookahead, 0, MAX_FLIGHT_STEPS);
   if (now.end != HITS_TARGET) {
-    // The walls did not move as forecast, or the pursuit drifted: another lookahead, and if
-    // none will do, a new path from where the missile is.
+    // The walls did not move as forecast, or the pursuit drifted: another lookahead that still
+    // reaches the target, and if none does, a new path from where the missile is. Without
+    // either the missile keeps its course: the forecast may be the one that is wrong.
     for (int lookahead : LOOKAHEADS) {
-      FlightResult other = flight.fly(m_flight_path, m_flight, lookahead, 0, MAX_FLIGHT_STEPS);
-      if (better(other, now)) {
-        now = other;
-        m_lookahead = lookahead;
-      }
+      if (flight.fly(m_flight_path, m_flight, lookahead, 0, MAX_FLIGHT_STEPS).end != HITS_TARGET)
+        continue;
+      now.end = HITS_TARGET;
+      m_lookahead = lookahead;
+      break;
     }
-    if (now.end != HITS_TARGET)
-      logger().writeLog("Autopilot: the missile at (%.1f,%.1f) is off course; the best lookahead "
-                        "comes within %.1f cells of the target",
-                        m_flight.position.getX(), m_flight.position.getY(), now.closest);
     if (now.end != HITS_TARGET && !m_search_pending && m_flight_replans < MAX_FLIGHT_REPLANS) {
+      logger().writeLog(
+          "Autopilot: the missile at (%.1f,%.1f) looks off course; asking for a new path",
+          m_flight.position.getX(), m_flight.position.getY());
       m_flight_replans++;
       m_search_in_flight = true;
       requestPath(
@@ -301,9 +301,16 @@ void Autopilot::takePath(const qx::Event* p_e) {
   if (!waypoints.empty()) waypoints.push_back(p_target->getPosition());
   if (m_search_in_flight) {
     m_search_in_flight = false;
-    if (!waypoints.empty() && firstOfType("missile")) {
+    if (waypoints.empty() || !firstOfType("missile")) return;
+    // Taken only when the model says it reaches the target from here.
+    const FlightModel flight = model(p_target);
+    FlightState from{m_flight.position, m_flight.velocity, 0};
+    for (int lookahead : LOOKAHEADS) {
+      if (flight.fly(waypoints, from, lookahead, 0, MAX_FLIGHT_STEPS).end != HITS_TARGET) continue;
       m_flight_path = waypoints;
       m_flight.cursor = 0;
+      m_lookahead = lookahead;
+      return;
     }
     return;
   }

@@ -11,6 +11,7 @@
 #include "engine/events/InputManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/Sprite.h"
+#include "engine/world/PathManager.h"
 #include "engine/world/WorldManager.h"
 #include "game/LevelManager.h"
 #include "game/assets.h"
@@ -77,6 +78,8 @@ void GameHarness::frame() {
   step();
   qx::WorldManager::getInstance().update();
   qx::WorldManager::getInstance().draw();
+  // The loop's path turn, with a frame's worth of time.
+  qx::PathManager::getInstance().cycle(30);
 }
 
 void GameHarness::frames(int n) {

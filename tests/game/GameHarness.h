@@ -39,7 +39,7 @@ class GameHarness : public ::testing::Test {
   void TearDown() override;
 
   // One frame of the game loop without input: the step, then movement and deletions, then
-  // drawing.
+  // drawing, then path searching.
   void frame();
   void frames(int n);
   // Only the step event of a frame: nothing moves and nothing marked goes.

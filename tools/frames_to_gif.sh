@@ -12,5 +12,11 @@ command -v convert >/dev/null || { echo "frames_to_gif.sh: ImageMagick's convert
 shopt -s nullglob
 frames=("$dir"/frame-*.png)
 [ ${#frames[@]} -gt 0 ] || { echo "frames_to_gif.sh: no frame-*.png in $dir" >&2; exit 1; }
-convert -delay "$delay" -loop 0 "${frames[@]}" -resize "${width}x" -layers Optimize "$out"
-echo "$out: ${#frames[@]} frames"
+# ImageMagick holds every frame at once, and its resource policy caps that: a long recording
+# keeps every k-th frame (each shown k times as long), and each frame is shrunk as it is read.
+max_frames=250
+k=$(( (${#frames[@]} + max_frames - 1) / max_frames ))
+picked=()
+for ((i = 0; i < ${#frames[@]}; i += k)); do picked+=("${frames[i]}[${width}x]"); done
+convert -delay "$((delay * k))" -loop 0 "${picked[@]}" -layers Optimize "$out"
+echo "$out: ${#picked[@]} of ${#frames[@]} frames"

@@ -99,6 +99,10 @@ int DisplayManager::startUp() {
     m_p_rectangle->setFillColor(m_background_color);
     m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
                   m_window_horizontal_chars, m_window_vertical_chars);
+    m_canvas.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
+                   m_window_horizontal_pixels, m_window_vertical_pixels);
+    m_canvas.clear(m_background_color);
+    m_direct = false;
   }
   Manager::startUp();
   logger().writeLog(5, "DisplayManager::startUp(): successfully started.");
@@ -111,6 +115,7 @@ void DisplayManager::shutDown() {
   m_p_text.reset();
   m_p_rectangle.reset();
   m_batch.setup(nullptr, 0, 0, 0, 0, 0);
+  m_canvas.setup(nullptr, 0, 0, 0, 0, 0);
   Manager::shutDown();
   logger().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
@@ -138,8 +143,15 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, un
                                   unsigned char b, float angle) {
   if (!canDraw(true)) return -1;
   Vector pixel = spacesToPixels(worldToView(world_pos));
-  m_batch.add(sf::Vector2f(pixel.getX(), pixel.getY()), ch, sf::Color(r, g, b, 255),
-              m_background_color, angle);
+  sf::Vector2f at(pixel.getX(), pixel.getY());
+  // Turned characters are left to the window's own rasterizer, whose edges a CPU picture
+  // would not reproduce to the pixel.
+  if (angle != 0 && !m_direct) drawDirectly();
+  m_items++;
+  if (m_direct)
+    m_batch.add(at, ch, sf::Color(r, g, b, 255), m_background_color, angle);
+  else
+    m_canvas.add(at, ch, sf::Color(r, g, b, 255), m_background_color);
   return 0;
 }
 
@@ -162,15 +174,32 @@ int DisplayManager::drawText(Vector world_pos, std::string text, Justification j
 }
 
 void DisplayManager::flush() {
-  if (m_p_window) m_batch.flush(*m_p_window);
+  if (!m_p_window) return;
+  if (m_direct)
+    m_batch.flush(*m_p_window);
+  else
+    m_canvas.draw(*m_p_window);
+}
+
+void DisplayManager::drawDirectly() {
+  flush();
+  // From here on this frame, characters are drawn into the window over what it holds.
+  m_direct = true;
+  m_batch.taint();
 }
 
 int DisplayManager::presentFrame() {
   if (!canDraw(true)) return -1;
   flush();
   m_p_window->display();
-  m_p_window->clear(m_background_color);
+  // A frame of a few characters costs less drawn straight into the window than composed and
+  // handed over whole; the next frame goes the way this one's size suggests. The composed
+  // picture covers the whole window, so only a frame drawn into directly needs it cleared.
+  m_direct = m_items < m_compose_from;
+  m_items = 0;
+  if (m_direct) m_p_window->clear(m_background_color);
   m_batch.cleared(m_background_color);
+  m_canvas.clear(m_background_color);
   return 0;
 }
 
@@ -199,21 +228,24 @@ bool DisplayManager::setBackgroundColor(Color color) {
 }
 
 sf::RenderWindow* DisplayManager::getWindow() {
-  flush();
+  if (m_p_window) drawDirectly();
   return m_p_window.get();
 }
 
 int DisplayManager::drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count,
                                 sf::Color colour) {
   if (!canDraw(true)) return -1;
-  m_batch.addPolygon(centre, p_corners, count, colour);
+  m_items++;
+  if (m_direct)
+    m_batch.addPolygon(centre, p_corners, count, colour);
+  else
+    m_canvas.addPolygon(p_corners, count, colour);
   return 0;
 }
 
 int DisplayManager::draw(const sf::Drawable& drawable) {
   if (!canDraw(true)) return -1;
-  flush();
-  m_batch.taint();
+  drawDirectly();
   m_p_window->draw(drawable);
   return 0;
 }

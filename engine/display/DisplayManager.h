@@ -12,6 +12,7 @@
 
 #include "engine/core/Manager.h"
 #include "engine/display/CharacterBatch.h"
+#include "engine/display/CharacterCanvas.h"
 #include "engine/display/Color.h"
 #include "engine/world/Vector.h"
 
@@ -23,6 +24,9 @@ class Text;
 }  // namespace sf
 
 namespace qx {
+
+// Below about this many characters a frame is cheaper drawn into the window in batches.
+const int DEFAULT_COMPOSE_FROM = 600;
 
 enum Justification : std::int32_t {
   JUSTIFY_LEFT = 0,    // the first character at the position
@@ -51,8 +55,7 @@ class DisplayManager : public Manager {
 
   // Shows what was drawn since the last call and clears the window for the next frame.
   int presentFrame();
-  // Draws the characters queued so far. Anything that draws into the window by other means
-  // gets the window through getWindow(), which does this first, so it keeps its place.
+  // Draws what was composed so far into the window (to read the picture back, for instance).
   void flush();
 
   // Saves what the window holds now (everything drawn so far) as an image file; the format
@@ -67,10 +70,13 @@ class DisplayManager : public Manager {
   int getVerticalChars() const { return m_window_vertical_chars; }
   int getHorizontalPixels() const { return m_window_horizontal_pixels; }
   int getVerticalPixels() const { return m_window_vertical_pixels; }
-  // The window (none before start-up, headless or after shut-down), with pending characters
-  // already drawn into it. To draw into it, use draw(), which keeps the display's own
-  // bookkeeping of what the window holds.
+  // The window (none before start-up, headless or after shut-down), for drawing into it
+  // directly: what was composed so far is drawn into it first, and characters drawn later in
+  // the frame cover what is drawn into it, backgrounds included. draw() does the same for one
+  // drawable.
   sf::RenderWindow* getWindow();
+  // The window, to read its events and state; nothing is drawn.
+  sf::RenderWindow* peekWindow() const { return m_p_window.get(); }
   // Whether there is a window to draw into (without drawing what is queued).
   bool hasWindow() const { return m_p_window != nullptr; }
   // Draws something other than a character after everything drawn so far.
@@ -78,12 +84,21 @@ class DisplayManager : public Manager {
   // Draws a filled convex polygon given in window pixels, in its place among the characters.
   int drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count, sf::Color colour);
   const sf::Font& getFont() const { return m_font; }
+  // Frames with at least this many characters and shapes are composed on the CPU and handed to
+  // the window as one picture; smaller ones are drawn into the window in batches, which costs
+  // less for a few hundred characters. Both give the same picture. 0 composes every frame.
+  // Takes effect from the next frame.
+  void setComposeFrom(int items) { m_compose_from = items; }
+  int getComposeFrom() const { return m_compose_from; }
   // The character size of the glyphs, in pixels.
   unsigned int getCharacterSize() const;
 
  private:
   DisplayManager();
   bool canDraw(bool report) const;
+  // Draws what was composed so far into the window and turns to drawing characters straight
+  // into it for the rest of the frame.
+  void drawDirectly();
 
   sf::Font m_font;
   std::unique_ptr<sf::RenderWindow> m_p_window;
@@ -95,7 +110,15 @@ class DisplayManager : public Manager {
   sf::Color m_background_color;
   std::unique_ptr<sf::Text> m_p_text;
   bool m_headless;
+  // Characters and shapes are composed on the CPU (m_canvas) until something is drawn into
+  // the window directly (or a character is turned); after that, for the rest of the frame,
+  // they go to the window in batches (m_batch) over what it holds. Small frames go to the
+  // window in batches from the start.
+  CharacterCanvas m_canvas;
   CharacterBatch m_batch;
+  bool m_direct = false;
+  int m_items = 0;  // characters and shapes drawn in this frame
+  int m_compose_from = DEFAULT_COMPOSE_FROM;
 };
 
 // The size of a cell in pixels: the window's pixels divided by its cells.

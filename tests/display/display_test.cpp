@@ -134,7 +134,6 @@ TEST(Display, SecondStartUpAndMissingFont) {
             }));
 }
 
-
 // SFML ends the whole program when it cannot reach the X server; the display must notice first.
 TEST(Display, AnUnreachableDisplayFailsToStartInsteadOfEndingTheProgram) {
   qxtest::LogCapture capture;
@@ -145,8 +144,8 @@ TEST(Display, AnUnreachableDisplayFailsToStartInsteadOfEndingTheProgram) {
   setenv("DISPLAY", display_name.c_str(), 1);
   EXPECT_FALSE(DisplayManager::getInstance().isStarted());
   EXPECT_FALSE(DisplayManager::getInstance().hasWindow());
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{
-                                 "DisplayManager::startUp(): Unable to allocate window!"});
+  EXPECT_EQ(capture.lines(),
+            std::vector<std::string>{"DisplayManager::startUp(): Unable to allocate window!"});
   EXPECT_TRUE(qx::windowSystemAvailable());
 }
 TEST(Display, CharactersLandInTheirCellsInTheirColours) {
@@ -221,6 +220,7 @@ struct Scene {
   const char* name;
   bool turned;
   bool recolour;
+  bool composed;  // composed on the CPU, or drawn into the window in batches
 };
 
 void PrintTo(const Scene& scene, std::ostream* out) {
@@ -233,6 +233,7 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
   const Scene& scene_kind = GetParam();
   ASSERT_EQ(qxtest::startDisplay(), 0);
   DisplayManager& display = DisplayManager::getInstance();
+  display.setComposeFrom(scene_kind.composed ? 0 : 1 << 30);
   sf::RenderWindow& window = *display.getWindow();
   const qx::Color colours[] = {qx::RED,     qx::GREEN, qx::YELLOW, qx::BLUE,
                                qx::MAGENTA, qx::CYAN,  qx::WHITE};
@@ -272,6 +273,9 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
 
   display.setBackgroundColor(qx::BLACK);
   display.presentFrame();
+  // The reference goes straight into the window, past the display: it starts from a clear
+  // window of its own (a composed frame leaves the window as it was, to be covered whole).
+  window.clear(sf::Color::Black);
   qxtest::ReferenceCharacters black(display.getFont(), display.getCharacterSize(), qx::cellWidth(),
                                     qx::cellHeight(), sf::Color::Black);
   qxtest::ReferenceCharacters blue(display.getFont(), display.getCharacterSize(), qx::cellWidth(),
@@ -291,12 +295,41 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
   // and a handful of anti-aliased glyph-edge pixels come out one level apart.
   EXPECT_LE(qxtest::largestChannelDifference(batched, plain), 1);
   EXPECT_LE(qxtest::countDifferentPixels(batched, plain), 1024 * 768 / 2000);
-  EXPECT_GT(countColour(batched, sf::IntRect(0, 0, 1024, 768), sf::Color::Black), 1000);
+  EXPECT_GT(countColour(batched, sf::IntRect(0, 0, batched.getSize().x, batched.getSize().y),
+                        sf::Color::Black),
+            1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, BatchedDrawing,
-                         testing::Values(Scene{"Plain", false, false}, Scene{"Turned", true, false},
-                                         Scene{"Recoloured", false, true}),
+                         testing::Values(Scene{"Plain", false, false, false},
+                                         Scene{"Turned", true, false, false},
+                                         Scene{"Recoloured", false, true, false},
+                                         Scene{"PlainComposed", false, false, true},
+                                         Scene{"TurnedComposed", true, false, true},
+                                         Scene{"RecolouredComposed", false, true, true}),
                          [](const testing::TestParamInfo<Scene>& info) {
                            return std::string(info.param.name);
                          });
+
+// Whatever is drawn straight into the window is covered by the characters drawn after it,
+// their backgrounds included, whichever way the frame goes to the window.
+TEST(Display, CharactersDrawnAfterDirectDrawingCoverIt) {
+  for (int compose_from : {0, 1 << 30}) {
+    ASSERT_EQ(qxtest::startDisplay(), 0);
+    DisplayManager& display = DisplayManager::getInstance();
+    display.setComposeFrom(compose_from);
+    display.presentFrame();
+    display.drawCharacter(Vector(2, 2), 'A', qx::GREEN);
+    sf::RectangleShape red(sf::Vector2f(1024, 768));
+    red.setFillColor(sf::Color::Red);
+    display.getWindow()->draw(red);
+    display.drawCharacter(Vector(5, 3), '.', qx::WHITE);
+    sf::Image image = frame();
+    // The cell's background is black again; around it the red stays, and it covers the 'A'.
+    EXPECT_GT(countColour(image, cellRect(5, 3), sf::Color::Black), 200) << compose_from;
+    EXPECT_GT(countColour(image, cellRect(6, 3), sf::Color::Red), 200) << compose_from;
+    EXPECT_EQ(countColour(image, cellRect(2, 2), sf::Color::Green), 0) << compose_from;
+    display.shutDown();
+    qx::WorldManager::getInstance().shutDown();
+  }
+}

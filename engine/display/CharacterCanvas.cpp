@@ -1,0 +1,305 @@
+#include "engine/display/CharacterCanvas.h"
+
+#include <SFML/Graphics/RenderStates.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx {
+
+namespace {
+// SFML pads each glyph's quad and texture rectangle by one pixel on every side.
+const float GLYPH_PADDING = 1.0f;
+// Rows are uploaded in bands of this many pixel rows.
+const int BAND = 16;
+
+// The first pixel whose centre lies at or after `edge`.
+int firstCentre(float edge) {
+  return static_cast<int>(std::ceil(edge - 0.5f));
+}
+
+std::uint8_t blend(int source, int destination, int alpha) {
+  return static_cast<std::uint8_t>((source * alpha + destination * (255 - alpha) + 127) / 255);
+}
+
+// Linear interpolation between two 8-bit values with an 8-bit weight, rounded, as the
+// window's renderer filters textures.
+int lerp8(int a, int b, int weight) {
+  return a + (((b - a) * weight + 128) >> 8);
+}
+}  // namespace
+
+CharacterCanvas::CharacterCanvas()
+    : m_p_font(nullptr),
+      m_character_size(0),
+      m_cell_width(0),
+      m_cell_height(0),
+      m_width(0),
+      m_height(0),
+      m_empty(true),
+      m_clear_colour(sf::Color::Black),
+      m_clear_changed(true) {}
+
+void CharacterCanvas::setup(const sf::Font* p_font, unsigned int character_size, float cell_width,
+                            float cell_height, int width, int height) {
+  m_p_font = p_font;
+  m_character_size = character_size;
+  m_cell_width = cell_width;
+  m_cell_height = cell_height;
+  m_width = width > 0 && p_font ? width : 0;
+  m_height = height > 0 && p_font ? height : 0;
+  for (Glyph& g : m_glyphs) g = Glyph();
+  m_masks.clear();
+  m_page_size = sf::Vector2u(0, 0);
+  m_pixels.assign(static_cast<size_t>(m_width) * m_height * 4, 0);
+  int bands = (m_height + BAND - 1) / BAND;
+  m_dirty_now.assign(static_cast<size_t>(bands), 0);
+  m_dirty_last.assign(static_cast<size_t>(bands), 0);
+  m_p_texture.reset();
+  if (m_width > 0) {
+    m_p_texture = std::make_unique<sf::Texture>();
+    if (!m_p_texture->create(static_cast<unsigned>(m_width), static_cast<unsigned>(m_height)))
+      m_p_texture.reset();
+  }
+  m_clear_changed = true;
+  m_empty = true;
+  if (!isReady()) return;
+  // Every glyph into the font page now, so that the page is read once.
+  for (int code = 1; code < 256; code++) glyph(static_cast<char>(code));
+  readPage();
+}
+
+void CharacterCanvas::readPage() {
+  const sf::Texture& page = m_p_font->getTexture(m_character_size);
+  m_page = page.copyToImage();
+  m_page_size = page.getSize();
+  m_masks.clear();
+}
+
+int CharacterCanvas::pageAlpha(int x, int y) const {
+  // Clamped to the page's edge, as the window samples it.
+  x = std::clamp(x, 0, static_cast<int>(m_page_size.x) - 1);
+  y = std::clamp(y, 0, static_cast<int>(m_page_size.y) - 1);
+  return m_page.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)).a;
+}
+
+int CharacterCanvas::sample(float u, float v) const {
+  // Texel centres sit at half coordinates; the weights are whole 256ths.
+  int su = static_cast<int>(std::lround((u - 0.5f) * 256.0f));
+  int sv = static_cast<int>(std::lround((v - 0.5f) * 256.0f));
+  int x = su >> 8;
+  int y = sv >> 8;
+  int wx = su & 255;
+  int wy = sv & 255;
+  return lerp8(lerp8(pageAlpha(x, y), pageAlpha(x + 1, y), wx),
+               lerp8(pageAlpha(x, y + 1), pageAlpha(x + 1, y + 1), wx), wy);
+}
+
+const CharacterCanvas::Glyph& CharacterCanvas::glyph(char ch) {
+  Glyph& q = m_glyphs[static_cast<unsigned char>(ch)];
+  if (q.known) return q;
+  q.known = true;
+  q.blank = ch == ' ' || ch == '\t' || ch == '\n';
+  if (q.blank) return q;
+  const sf::Glyph& g = m_p_font->getGlyph(static_cast<unsigned char>(ch), m_character_size, true);
+  float baseline = static_cast<float>(m_character_size);
+  q.left = g.bounds.left - GLYPH_PADDING;
+  q.top = baseline + (g.bounds.top - GLYPH_PADDING);
+  q.right = g.bounds.left + g.bounds.width + GLYPH_PADDING;
+  q.bottom = baseline + (g.bounds.top + g.bounds.height + GLYPH_PADDING);
+  q.u1 = static_cast<float>(g.textureRect.left) - GLYPH_PADDING;
+  q.v1 = static_cast<float>(g.textureRect.top) - GLYPH_PADDING;
+  q.u2 = static_cast<float>(g.textureRect.left + g.textureRect.width) + GLYPH_PADDING;
+  q.v2 = static_cast<float>(g.textureRect.top + g.textureRect.height) + GLYPH_PADDING;
+  // A glyph first asked for after the page was read may have grown it.
+  if (m_page_size != sf::Vector2u(0, 0) &&
+      m_p_font->getTexture(m_character_size).getSize() != m_page_size)
+    readPage();
+  return q;
+}
+
+CharacterCanvas::Mask CharacterCanvas::resample(const Glyph& g, float left, float top) const {
+  float right = left + (g.right - g.left);
+  float bottom = top + (g.bottom - g.top);
+  Mask m;
+  m.x0 = firstCentre(left);
+  m.y0 = firstCentre(top);
+  m.width = firstCentre(right) - m.x0;
+  m.height = firstCentre(bottom) - m.y0;
+  if (m.width <= 0 || m.height <= 0) return m;
+  m.alpha.resize(static_cast<size_t>(m.width) * m.height);
+  float du = (g.u2 - g.u1) / (right - left);
+  float dv = (g.v2 - g.v1) / (bottom - top);
+  for (int j = 0; j < m.height; j++) {
+    float v = g.v1 + (static_cast<float>(m.y0 + j) + 0.5f - top) * dv;
+    for (int i = 0; i < m.width; i++) {
+      float u = g.u1 + (static_cast<float>(m.x0 + i) + 0.5f - left) * du;
+      m.alpha[static_cast<size_t>(j) * m.width + i] = static_cast<std::uint8_t>(sample(u, v));
+    }
+  }
+  return m;
+}
+
+const CharacterCanvas::Mask& CharacterCanvas::mask(char ch, const Glyph& g, float left, float top) {
+  // Placements that differ by whole pixels share a mask: only the fractions matter.
+  float fx = left - std::floor(left);
+  float fy = top - std::floor(top);
+  std::uint64_t key = static_cast<unsigned char>(ch);
+  key = (key << 16) | static_cast<std::uint64_t>(std::lround(fx * 4096.0f));
+  key = (key << 16) | static_cast<std::uint64_t>(std::lround(fy * 4096.0f));
+  auto found = m_masks.find(key);
+  if (found != m_masks.end()) return found->second;
+  return m_masks.emplace(key, resample(g, fx, fy)).first->second;
+}
+
+void CharacterCanvas::touch(int x0, int y0, int x1, int y1) {
+  if (x1 <= x0 || y1 <= y0) return;
+  m_empty = false;
+  int first = std::max(y0, 0) / BAND;
+  int last = std::min(y1 - 1, m_height - 1) / BAND;
+  for (int b = first; b <= last; b++) m_dirty_now[static_cast<size_t>(b)] = 1;
+}
+
+void CharacterCanvas::clear(sf::Color colour) {
+  if (m_width == 0) return;
+  // A new colour (or the first clear) repaints everything; otherwise only what was drawn.
+  bool all = m_clear_changed || colour != m_clear_colour;
+  m_clear_changed = false;
+  m_clear_colour = colour;
+  for (size_t b = 0; b < m_dirty_now.size(); b++) {
+    if (!all && !m_dirty_now[b]) continue;
+    int y0 = static_cast<int>(b) * BAND;
+    int y1 = std::min(y0 + BAND, m_height);
+    std::uint8_t* p = &m_pixels[static_cast<size_t>(y0) * m_width * 4];
+    for (size_t n = 0; n < static_cast<size_t>(y1 - y0) * m_width; n++, p += 4) {
+      p[0] = colour.r;
+      p[1] = colour.g;
+      p[2] = colour.b;
+      p[3] = 255;
+    }
+  }
+  if (all) std::fill(m_dirty_now.begin(), m_dirty_now.end(), 1);
+  std::vector<std::uint8_t> drawn = m_dirty_now;
+  std::fill(m_dirty_now.begin(), m_dirty_now.end(), 0);
+  // What the last picture drew must be uploaded cleared, unless drawn again.
+  for (size_t b = 0; b < drawn.size(); b++) m_dirty_last[b] |= drawn[b];
+  m_empty = true;
+}
+
+void CharacterCanvas::fillRect(float left, float top, float right, float bottom, sf::Color colour) {
+  int x0 = std::max(firstCentre(left), 0);
+  int x1 = std::min(firstCentre(right), m_width);
+  int y0 = std::max(firstCentre(top), 0);
+  int y1 = std::min(firstCentre(bottom), m_height);
+  if (x1 <= x0 || y1 <= y0) return;
+  touch(x0, y0, x1, y1);
+  for (int y = y0; y < y1; y++) {
+    std::uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x0) * 4];
+    for (int x = x0; x < x1; x++, p += 4) {
+      p[0] = colour.r;
+      p[1] = colour.g;
+      p[2] = colour.b;
+      p[3] = 255;
+    }
+  }
+}
+
+void CharacterCanvas::blendMask(const Mask& m, int dx, int dy, sf::Color colour) {
+  int x0 = std::max(m.x0 + dx, 0);
+  int x1 = std::min(m.x0 + dx + m.width, m_width);
+  int y0 = std::max(m.y0 + dy, 0);
+  int y1 = std::min(m.y0 + dy + m.height, m_height);
+  if (x1 <= x0 || y1 <= y0) return;
+  touch(x0, y0, x1, y1);
+  for (int y = y0; y < y1; y++) {
+    const std::uint8_t* a =
+        &m.alpha[static_cast<size_t>(y - m.y0 - dy) * m.width + (x0 - m.x0 - dx)];
+    std::uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x0) * 4];
+    for (int x = x0; x < x1; x++, p += 4, a++) {
+      int alpha = *a;
+      if (alpha == 0) continue;
+      p[0] = blend(colour.r, p[0], alpha);
+      p[1] = blend(colour.g, p[1], alpha);
+      p[2] = blend(colour.b, p[2], alpha);
+    }
+  }
+}
+
+void CharacterCanvas::blendPixel(int x, int y, sf::Color colour, int alpha) {
+  if (alpha <= 0 || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  std::uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
+  p[0] = blend(colour.r, p[0], alpha);
+  p[1] = blend(colour.g, p[1], alpha);
+  p[2] = blend(colour.b, p[2], alpha);
+}
+
+void CharacterCanvas::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color background) {
+  if (!isReady()) return;
+  float rect_left = pixel.x - m_cell_width / 10;
+  float rect_top = pixel.y + m_cell_height / 5;
+  const Glyph& g = glyph(ch);
+  fillRect(rect_left, rect_top, rect_left + m_cell_width, rect_top + m_cell_height, background);
+  if (g.blank) return;
+  float left = pixel.x + g.left;
+  float top = pixel.y + g.top;
+  const Mask& m = mask(ch, g, left, top);
+  blendMask(m, static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)), color);
+}
+
+void CharacterCanvas::addPolygon(const sf::Vector2f* p_corners, int count, sf::Color colour) {
+  if (!isReady() || count < 3) return;
+  float min_y = p_corners[0].y, max_y = p_corners[0].y;
+  for (int i = 1; i < count; i++) {
+    min_y = std::min(min_y, p_corners[i].y);
+    max_y = std::max(max_y, p_corners[i].y);
+  }
+  int y0 = std::max(firstCentre(min_y), 0);
+  int y1 = std::min(firstCentre(max_y), m_height);
+  for (int y = y0; y < y1; y++) {
+    // Where the row of pixel centres crosses the polygon's edges; a convex polygon gives one
+    // span.
+    float yc = static_cast<float>(y) + 0.5f;
+    float xl = 0, xr = 0;
+    bool any = false;
+    for (int i = 0; i < count; i++) {
+      sf::Vector2f a = p_corners[i];
+      sf::Vector2f b = p_corners[(i + 1) % count];
+      if (a.y == b.y) continue;
+      float lo = std::min(a.y, b.y);
+      float hi = std::max(a.y, b.y);
+      if (yc < lo || yc >= hi) continue;
+      float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+      xl = any ? std::min(xl, x) : x;
+      xr = any ? std::max(xr, x) : x;
+      any = true;
+    }
+    if (!any) continue;
+    int x0 = std::max(firstCentre(xl), 0);
+    int x1 = std::min(firstCentre(xr), m_width);
+    if (x1 <= x0) continue;
+    touch(x0, y, x1, y + 1);
+    for (int x = x0; x < x1; x++) blendPixel(x, y, colour, colour.a);
+  }
+}
+
+void CharacterCanvas::draw(sf::RenderTarget& target) {
+  if (!isReady() || !m_p_texture) return;
+  for (size_t b = 0; b < m_dirty_now.size(); b++) {
+    if (!m_dirty_now[b] && !m_dirty_last[b]) continue;
+    // Bands run the picture's whole width, so each is one stretch of the pixel array.
+    size_t end = b;
+    while (end + 1 < m_dirty_now.size() && (m_dirty_now[end + 1] || m_dirty_last[end + 1])) end++;
+    int y0 = static_cast<int>(b) * BAND;
+    int y1 = std::min(static_cast<int>(end + 1) * BAND, m_height);
+    m_p_texture->update(&m_pixels[static_cast<size_t>(y0) * m_width * 4],
+                        static_cast<unsigned>(m_width), static_cast<unsigned>(y1 - y0), 0,
+                        static_cast<unsigned>(y0));
+    b = end;
+  }
+  std::fill(m_dirty_last.begin(), m_dirty_last.end(), 0);
+  sf::Sprite picture(*m_p_texture);
+  target.draw(picture, sf::RenderStates(sf::BlendNone));
+}
+
+}  // namespace qx

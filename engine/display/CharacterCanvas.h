@@ -1,0 +1,104 @@
+// Composes a frame's characters and shapes on the CPU, into one picture the size of the
+// window, and hands the window only what changed. Each character is its cell-sized background
+// rectangle and then its glyph, blended in draw order exactly as the window's own drawing of
+// the same quads would blend them: a pixel belongs to a quad when its centre lies inside it,
+// glyphs are sampled from the font page with bilinear filtering, and colours are blended and
+// rounded to 8 bits one layer at a time. Unturned glyphs land on a handful of sub-pixel
+// offsets, so each (glyph, offset) is resampled once into an alpha mask and reused.
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qx {
+
+class CharacterCanvas {
+ public:
+  CharacterCanvas();
+
+  // The font, character size (bold glyphs), cell size and picture size every later
+  // character uses. A picture of no size composes nothing.
+  void setup(const sf::Font* p_font, unsigned int character_size, float cell_width,
+             float cell_height, int width, int height);
+  bool isReady() const { return m_p_font && m_width > 0 && m_height > 0; }
+
+  // Starts a new picture filled with `colour`.
+  void clear(sf::Color colour);
+
+  // One unturned character whose text position is `pixel`: its background rectangle one tenth
+  // of a cell left and one fifth of a cell below, then its glyph.
+  void add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color background);
+  // A filled convex polygon given by its corners in window pixels, blended by its alpha.
+  void addPolygon(const sf::Vector2f* p_corners, int count, sf::Color colour);
+
+  // Whether anything was composed since the last clear.
+  bool isEmpty() const { return m_empty; }
+  // Hands the picture to the target: uploads what changed since the last upload and draws it.
+  void draw(sf::RenderTarget& target);
+
+  // The picture's pixels (RGBA, row by row), for inspection.
+  const std::vector<std::uint8_t>& getPixels() const { return m_pixels; }
+
+ private:
+  // A glyph's quad relative to the text position and its rectangle in the font page.
+  struct Glyph {
+    bool known = false;
+    bool blank = true;
+    float left, top, right, bottom;
+    float u1, v1, u2, v2;
+  };
+  // A glyph resampled at one sub-pixel offset: alpha per pixel, from pixel (x0, y0) of the
+  // quad's own frame (the offsets are added when it is placed).
+  struct Mask {
+    int x0 = 0;
+    int y0 = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;
+  };
+
+  const Glyph& glyph(char ch);
+  // The font page as an image, read again when it has grown since the last read.
+  int pageAlpha(int x, int y) const;
+  // The page's alpha at texture coordinates (u, v), filtered between the four nearest texels.
+  int sample(float u, float v) const;
+  void readPage();
+  const Mask& mask(char ch, const Glyph& g, float left, float top);
+  Mask resample(const Glyph& g, float left, float top) const;
+
+  void fillRect(float left, float top, float right, float bottom, sf::Color colour);
+  void blendMask(const Mask& m, int dx, int dy, sf::Color colour);
+  void blendPixel(int x, int y, sf::Color colour, int alpha);
+  void touch(int x0, int y0, int x1, int y1);
+
+  const sf::Font* m_p_font;
+  unsigned int m_character_size;
+  float m_cell_width;
+  float m_cell_height;
+  int m_width;
+  int m_height;
+  Glyph m_glyphs[256];
+  sf::Image m_page;
+  sf::Vector2u m_page_size;
+  std::unordered_map<std::uint64_t, Mask> m_masks;
+
+  std::vector<std::uint8_t> m_pixels;  // RGBA
+  bool m_empty;
+  // Changed rows, as tiles of rows: what this picture drew and what the last uploaded one had.
+  std::vector<std::uint8_t> m_dirty_now;
+  std::vector<std::uint8_t> m_dirty_last;
+  sf::Color m_clear_colour;
+  bool m_clear_changed;
+  // Made with the picture: an SFML texture needs the window system even to exist.
+  std::unique_ptr<sf::Texture> m_p_texture;
+};
+
+}  // namespace qx

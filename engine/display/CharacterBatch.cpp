@@ -12,8 +12,6 @@ namespace {
 // The centre of the font page's opaque white square, in texture pixels.
 const float WHITE_U = 1.0f;
 const float WHITE_V = 1.0f;
-// SFML pads each glyph's quad and texture rectangle by one pixel on every side.
-const float GLYPH_PADDING = 1.0f;
 }  // namespace
 
 CharacterBatch::CharacterBatch()
@@ -99,24 +97,9 @@ void CharacterBatch::paintOverlaps(const Area& background, sf::Color colour) {
   }
 }
 
-const CharacterBatch::GlyphQuad& CharacterBatch::glyph(char ch) {
+const GlyphQuad& CharacterBatch::glyph(char ch) {
   GlyphQuad& quad = m_glyphs[static_cast<unsigned char>(ch)];
-  if (quad.known) return quad;
-  quad.known = true;
-  quad.blank = ch == ' ' || ch == '\t' || ch == '\n';
-  if (quad.blank) return quad;
-  // Characters are code points 0-255, as a std::string's bytes read as Latin-1.
-  const sf::Glyph& g = m_p_font->getGlyph(static_cast<unsigned char>(ch), m_character_size, true);
-  // Glyphs hang from a baseline one character size below the text position.
-  float baseline = static_cast<float>(m_character_size);
-  quad.left = g.bounds.left - GLYPH_PADDING;
-  quad.top = baseline + (g.bounds.top - GLYPH_PADDING);
-  quad.right = g.bounds.left + g.bounds.width + GLYPH_PADDING;
-  quad.bottom = baseline + (g.bounds.top + g.bounds.height + GLYPH_PADDING);
-  quad.u1 = static_cast<float>(g.textureRect.left) - GLYPH_PADDING;
-  quad.v1 = static_cast<float>(g.textureRect.top) - GLYPH_PADDING;
-  quad.u2 = static_cast<float>(g.textureRect.left + g.textureRect.width) + GLYPH_PADDING;
-  quad.v2 = static_cast<float>(g.textureRect.top + g.textureRect.height) + GLYPH_PADDING;
+  if (!quad.known) quad = placeGlyph(*m_p_font, ch, m_character_size);
   return quad;
 }
 

@@ -21,6 +21,8 @@
 #include <array>
 #include <vector>
 
+#include "engine/display/GlyphQuad.h"
+
 namespace qx {
 
 class CharacterBatch {
@@ -51,13 +53,6 @@ class CharacterBatch {
   bool isEmpty() const { return m_vertices.getVertexCount() == 0; }
 
  private:
-  // A glyph's quad relative to the text position, and its place in the font texture.
-  struct GlyphQuad {
-    bool known = false;
-    bool blank = true;  // white space draws no glyph
-    float left, top, right, bottom;
-    float u1, v1, u2, v2;
-  };
   // An axis-aligned rectangle in window pixels.
   struct Area {
     float left, top, right, bottom;

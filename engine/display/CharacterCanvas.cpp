@@ -9,8 +9,6 @@
 namespace qx {
 
 namespace {
-// SFML pads each glyph's quad and texture rectangle by one pixel on every side.
-const float GLYPH_PADDING = 1.0f;
 // Rows are uploaded in bands of this many pixel rows.
 const int BAND = 16;
 
@@ -49,7 +47,7 @@ void CharacterCanvas::setup(const sf::Font* p_font, unsigned int character_size,
   m_cell_height = cell_height;
   m_width = width > 0 && p_font ? width : 0;
   m_height = height > 0 && p_font ? height : 0;
-  for (Glyph& g : m_glyphs) g = Glyph();
+  for (GlyphQuad& g : m_glyphs) g = GlyphQuad();
   m_masks.clear();
   m_page_size = sf::Vector2u(0, 0);
   m_pixels.assign(static_cast<size_t>(m_width) * m_height * 4, 0);
@@ -96,22 +94,10 @@ int CharacterCanvas::sample(float u, float v) const {
                lerp8(pageAlpha(x, y + 1), pageAlpha(x + 1, y + 1), wx), wy);
 }
 
-const CharacterCanvas::Glyph& CharacterCanvas::glyph(char ch) {
-  Glyph& q = m_glyphs[static_cast<unsigned char>(ch)];
+const GlyphQuad& CharacterCanvas::glyph(char ch) {
+  GlyphQuad& q = m_glyphs[static_cast<unsigned char>(ch)];
   if (q.known) return q;
-  q.known = true;
-  q.blank = ch == ' ' || ch == '\t' || ch == '\n';
-  if (q.blank) return q;
-  const sf::Glyph& g = m_p_font->getGlyph(static_cast<unsigned char>(ch), m_character_size, true);
-  float baseline = static_cast<float>(m_character_size);
-  q.left = g.bounds.left - GLYPH_PADDING;
-  q.top = baseline + (g.bounds.top - GLYPH_PADDING);
-  q.right = g.bounds.left + g.bounds.width + GLYPH_PADDING;
-  q.bottom = baseline + (g.bounds.top + g.bounds.height + GLYPH_PADDING);
-  q.u1 = static_cast<float>(g.textureRect.left) - GLYPH_PADDING;
-  q.v1 = static_cast<float>(g.textureRect.top) - GLYPH_PADDING;
-  q.u2 = static_cast<float>(g.textureRect.left + g.textureRect.width) + GLYPH_PADDING;
-  q.v2 = static_cast<float>(g.textureRect.top + g.textureRect.height) + GLYPH_PADDING;
+  q = placeGlyph(*m_p_font, ch, m_character_size);
   // A glyph first asked for after the page was read may have grown it.
   if (m_page_size != sf::Vector2u(0, 0) &&
       m_p_font->getTexture(m_character_size).getSize() != m_page_size)
@@ -119,7 +105,7 @@ const CharacterCanvas::Glyph& CharacterCanvas::glyph(char ch) {
   return q;
 }
 
-CharacterCanvas::Mask CharacterCanvas::resample(const Glyph& g, float left, float top) const {
+CharacterCanvas::Mask CharacterCanvas::resample(const GlyphQuad& g, float left, float top) const {
   float right = left + (g.right - g.left);
   float bottom = top + (g.bottom - g.top);
   Mask m;
@@ -141,7 +127,8 @@ CharacterCanvas::Mask CharacterCanvas::resample(const Glyph& g, float left, floa
   return m;
 }
 
-const CharacterCanvas::Mask& CharacterCanvas::mask(char ch, const Glyph& g, float left, float top) {
+const CharacterCanvas::Mask& CharacterCanvas::mask(char ch, const GlyphQuad& g, float left,
+                                                   float top) {
   // Placements that differ by whole pixels share a mask: only the fractions matter.
   float fx = left - std::floor(left);
   float fy = top - std::floor(top);
@@ -238,7 +225,7 @@ void CharacterCanvas::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Colo
   if (!isReady()) return;
   float rect_left = pixel.x - m_cell_width / 10;
   float rect_top = pixel.y + m_cell_height / 5;
-  const Glyph& g = glyph(ch);
+  const GlyphQuad& g = glyph(ch);
   fillRect(rect_left, rect_top, rect_left + m_cell_width, rect_top + m_cell_height, background);
   if (g.blank) return;
   float left = pixel.x + g.left;

@@ -13,6 +13,8 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include "engine/display/GlyphQuad.h"
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -48,13 +50,6 @@ class CharacterCanvas {
   const std::vector<std::uint8_t>& getPixels() const { return m_pixels; }
 
  private:
-  // A glyph's quad relative to the text position and its rectangle in the font page.
-  struct Glyph {
-    bool known = false;
-    bool blank = true;
-    float left, top, right, bottom;
-    float u1, v1, u2, v2;
-  };
   // A glyph resampled at one sub-pixel offset: alpha per pixel, from pixel (x0, y0) of the
   // quad's own frame (the offsets are added when it is placed).
   struct Mask {
@@ -65,14 +60,14 @@ class CharacterCanvas {
     std::vector<std::uint8_t> alpha;
   };
 
-  const Glyph& glyph(char ch);
+  const GlyphQuad& glyph(char ch);
   // The font page as an image, read again when it has grown since the last read.
   int pageAlpha(int x, int y) const;
   // The page's alpha at texture coordinates (u, v), filtered between the four nearest texels.
   int sample(float u, float v) const;
   void readPage();
-  const Mask& mask(char ch, const Glyph& g, float left, float top);
-  Mask resample(const Glyph& g, float left, float top) const;
+  const Mask& mask(char ch, const GlyphQuad& g, float left, float top);
+  Mask resample(const GlyphQuad& g, float left, float top) const;
 
   void fillRect(float left, float top, float right, float bottom, sf::Color colour);
   void blendMask(const Mask& m, int dx, int dy, sf::Color colour);
@@ -85,7 +80,7 @@ class CharacterCanvas {
   float m_cell_height;
   int m_width;
   int m_height;
-  Glyph m_glyphs[256];
+  GlyphQuad m_glyphs[256];
   sf::Image m_page;
   sf::Vector2u m_page_size;
   std::unordered_map<std::uint64_t, Mask> m_masks;

@@ -236,37 +236,64 @@ void CharacterCanvas::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Colo
 
 void CharacterCanvas::addPolygon(const sf::Vector2f* p_corners, int count, sf::Color colour) {
   if (!isReady() || count < 3) return;
-  float min_y = p_corners[0].y, max_y = p_corners[0].y;
-  for (int i = 1; i < count; i++) {
-    min_y = std::min(min_y, p_corners[i].y);
-    max_y = std::max(max_y, p_corners[i].y);
+  // In triangles fanned out from the first corner, as the window is given them.
+  for (int i = 1; i + 1 < count; i++)
+    addTriangle(p_corners[0], p_corners[i], p_corners[i + 1], colour);
+}
+
+void CharacterCanvas::addTriangle(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c,
+                                  sf::Color colour) {
+  // Corners snapped to 1/256 of a pixel, and pixel centres tested against the edges in whole
+  // numbers, as the window's rasterizer does: a centre on an edge belongs to the triangle only
+  // for one side's edges, so that triangles sharing an edge never both take a pixel.
+  struct Point {
+    std::int64_t x, y;
+  };
+  auto snap = [](sf::Vector2f v) {
+    return Point{std::llround(static_cast<double>(v.x) * 256.0),
+                 std::llround(static_cast<double>(v.y) * 256.0)};
+  };
+  Point p[3] = {snap(a), snap(b), snap(c)};
+  std::int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+  if (area == 0) return;
+  if (area < 0) std::swap(p[1], p[2]);
+  // Edge i runs from p[i] to p[i + 1]; inside is where every edge function is positive.
+  std::int64_t dx[3], dy[3], bias[3];
+  for (int i = 0; i < 3; i++) {
+    const Point& from = p[i];
+    const Point& to = p[(i + 1) % 3];
+    dx[i] = to.x - from.x;
+    dy[i] = to.y - from.y;
+    // The window counts rows upwards, so its "top" edges are the picture's bottom ones: with
+    // y downwards and this winding, a bottom edge runs left (dy 0, dx < 0) and a left edge
+    // runs up (dy < 0).
+    bool top_left = (dy[i] == 0 && dx[i] < 0) || dy[i] < 0;
+    bias[i] = top_left ? 0 : -1;
   }
-  int y0 = std::max(firstCentre(min_y), 0);
-  int y1 = std::min(firstCentre(max_y), m_height);
+  std::int64_t min_x = std::min({p[0].x, p[1].x, p[2].x});
+  std::int64_t max_x = std::max({p[0].x, p[1].x, p[2].x});
+  std::int64_t min_y = std::min({p[0].y, p[1].y, p[2].y});
+  std::int64_t max_y = std::max({p[0].y, p[1].y, p[2].y});
+  int x0 = std::max(static_cast<int>((min_x >> 8) - 1), 0);
+  int x1 = std::min(static_cast<int>((max_x >> 8) + 2), m_width);
+  int y0 = std::max(static_cast<int>((min_y >> 8) - 1), 0);
+  int y1 = std::min(static_cast<int>((max_y >> 8) + 2), m_height);
+  if (x1 <= x0 || y1 <= y0) return;
+  bool any = false;
   for (int y = y0; y < y1; y++) {
-    // Where the row of pixel centres crosses the polygon's edges; a convex polygon gives one
-    // span.
-    float yc = static_cast<float>(y) + 0.5f;
-    float xl = 0, xr = 0;
-    bool any = false;
-    for (int i = 0; i < count; i++) {
-      sf::Vector2f a = p_corners[i];
-      sf::Vector2f b = p_corners[(i + 1) % count];
-      if (a.y == b.y) continue;
-      float lo = std::min(a.y, b.y);
-      float hi = std::max(a.y, b.y);
-      if (yc < lo || yc >= hi) continue;
-      float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-      xl = any ? std::min(xl, x) : x;
-      xr = any ? std::max(xr, x) : x;
+    std::int64_t cy = static_cast<std::int64_t>(y) * 256 + 128;
+    for (int x = x0; x < x1; x++) {
+      std::int64_t cx = static_cast<std::int64_t>(x) * 256 + 128;
+      bool inside = true;
+      for (int i = 0; i < 3 && inside; i++) {
+        std::int64_t e = dx[i] * (cy - p[i].y) - dy[i] * (cx - p[i].x);
+        inside = e + bias[i] >= 0;
+      }
+      if (!inside) continue;
+      blendPixel(x, y, colour, colour.a);
+      if (!any) touch(x0, y0, x1, y1);
       any = true;
     }
-    if (!any) continue;
-    int x0 = std::max(firstCentre(xl), 0);
-    int x1 = std::min(firstCentre(xr), m_width);
-    if (x1 <= x0) continue;
-    touch(x0, y, x1, y + 1);
-    for (int x = x0; x < x1; x++) blendPixel(x, y, colour, colour.a);
   }
 }
 

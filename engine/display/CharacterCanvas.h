@@ -72,6 +72,7 @@ class CharacterCanvas {
   void fillRect(float left, float top, float right, float bottom, sf::Color colour);
   void blendMask(const Mask& m, int dx, int dy, sf::Color colour);
   void blendPixel(int x, int y, sf::Color colour, int alpha);
+  void addTriangle(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c, sf::Color colour);
   void touch(int x0, int y0, int x1, int y1);
 
   const sf::Font* m_p_font;

@@ -48,7 +48,9 @@ void PathManager::cycle(int budget_ms) {
   int budget = std::max(budget_ms, m_minimum_budget);
   Clock clock;
   auto elapsed = [&clock] { return static_cast<int>(clock.split() / 1000); };
-  while (!m_searches.empty() && elapsed() < budget) {
+  // The clock counts whole milliseconds: one that ticks just after the start would leave a
+  // one-millisecond budget no time at all, so the first pass always runs.
+  for (bool first = true; !m_searches.empty() && (first || elapsed() < budget); first = false) {
     // By index: a finished search's object takes it off the list, and the one that moves into
     // its place waits for the next pass.
     for (size_t i = 0; i < m_searches.size(); i++) {

@@ -17,8 +17,17 @@ int firstCentre(float edge) {
   return static_cast<int>(std::ceil(edge - 0.5f));
 }
 
+// a * b / 255, rounded.
+int scale8(int a, int b) {
+  int t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// The source over the destination by `alpha`, each part scaled and rounded on its own, as the
+// window's renderer blends.
 std::uint8_t blend(int source, int destination, int alpha) {
-  return static_cast<std::uint8_t>((source * alpha + destination * (255 - alpha) + 127) / 255);
+  return static_cast<std::uint8_t>(
+      std::min(scale8(source, alpha) + scale8(destination, 255 - alpha), 255));
 }
 
 // Linear interpolation between two 8-bit values with an 8-bit weight, rounded, as the

@@ -333,3 +333,66 @@ TEST(Display, CharactersDrawnAfterDirectDrawingCoverIt) {
     qx::WorldManager::getInstance().shutDown();
   }
 }
+
+struct WindowSize {
+  const char* name;
+  int width, height, columns, rows;
+};
+
+void PrintTo(const WindowSize& size, std::ostream* out) {
+  *out << size.name;
+}
+
+class ComposedAtAnySize : public testing::TestWithParam<WindowSize> {};
+
+// A full screen composed on the CPU gives the character-by-character picture whatever the
+// window's and the cells' sizes.
+TEST_P(ComposedAtAnySize, FullScreenGivesThePictureOfCharacterByCharacterDrawing) {
+  const WindowSize& size = GetParam();
+  ASSERT_EQ(qxtest::startDisplay("window_horizontal_pixels:" + std::to_string(size.width) +
+                                 ",window_vertical_pixels:" + std::to_string(size.height) +
+                                 ",window_horizontal_chars:" + std::to_string(size.columns) +
+                                 ",window_vertical_chars:" + std::to_string(size.rows) + ","),
+            0);
+  DisplayManager& display = DisplayManager::getInstance();
+  display.setComposeFrom(0);
+  display.presentFrame();
+  std::mt19937 random(11);
+  struct Cell {
+    Vector where;
+    char ch;
+    sf::Color colour;
+  };
+  std::vector<Cell> scene;
+  for (int y = 0; y < size.rows; y++) {
+    for (int x = 0; x < size.columns; x++) {
+      scene.push_back({Vector(x, y), static_cast<char>(33 + random() % 94),
+                       sf::Color(random() % 256, random() % 256, random() % 256)});
+    }
+  }
+  for (const Cell& c : scene)
+    display.drawCharacter(c.where, c.ch, c.colour.r, c.colour.g, c.colour.b);
+  sf::RenderWindow& window = *display.getWindow();
+  sf::Image composed = qxtest::captureWindow(window);
+
+  window.clear(sf::Color::Black);
+  qxtest::ReferenceCharacters reference(display.getFont(), display.getCharacterSize(),
+                                        qx::cellWidth(), qx::cellHeight(), sf::Color::Black);
+  for (const Cell& c : scene) {
+    Vector p = qx::spacesToPixels(c.where);
+    reference.draw(window, sf::Vector2f(p.getX(), p.getY()), c.ch, c.colour);
+  }
+  sf::Image plain = qxtest::captureWindow(window);
+  EXPECT_LE(qxtest::largestChannelDifference(composed, plain), 1);
+  // As for the batches, a few anti-aliased glyph edges come out one level apart: the window
+  // moves each plain glyph itself, with its own float rounding.
+  EXPECT_LE(qxtest::countDifferentPixels(composed, plain), size.width * size.height / 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ComposedAtAnySize,
+                         testing::Values(WindowSize{"Wide1920x1080", 1920, 1080, 160, 45},
+                                         WindowSize{"Default1024x768", 1024, 768, 80, 24},
+                                         WindowSize{"Tiny160x90", 160, 90, 16, 6}),
+                         [](const testing::TestParamInfo<WindowSize>& info) {
+                           return std::string(info.param.name);
+                         });

@@ -91,8 +91,9 @@ TEST_P(GameFramesBothWays, AgreeWithinOneLevel) {
     LevelManager& levels = LevelManager::getInstance();
     for (int i = 0; i < 4; i++) levels.nextLevel();
     new WinScreen;
-    frames(40);  // fireworks under way
-    ASSERT_GT(count("Particle"), 50);
+    std::srand(3);  // the screen seeds from the clock; the same fireworks every run
+    for (int i = 0; i < 160 && count("Particle") < 300; i++) frame();
+    ASSERT_GE(count("Particle"), 300);  // fireworks under way
   }
   expectTheSamePicture();
 }

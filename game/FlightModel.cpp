@@ -1,7 +1,6 @@
 #include "game/FlightModel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
 
@@ -12,8 +11,6 @@
 #include "game/WallForecast.h"
 
 namespace {
-// The missile's own degrees (its headings were tuned with this divisor).
-const double DEGREES_PER_RADIAN = 180 / 3.1415;
 // How far along the path the nearest waypoint is looked for each frame: far enough for a
 // frame's move, near enough never to jump to a later leg of a path that doubles back.
 const int CURSOR_WINDOW = 8;
@@ -67,20 +64,8 @@ qx::Vector FlightModel::pointer(const std::vector<qx::Vector>& path, FlightState
                     std::clamp(aim.getY(), m_world.getCorner().getY(), bottom));
 }
 
-qx::Vector FlightModel::steer(qx::Vector position, qx::Vector velocity, qx::Vector pointer) {
-  qx::Vector d = pointer - position;
-  d.normalize();
-  qx::Vector n(static_cast<float>(d.getX() * 0.1 + velocity.getX() * 0.9),
-               static_cast<float>(d.getY() * 0.1 + velocity.getY() * 0.9));
-  n.normalize();
-  n.scale(MISSILE_SPEED);
-  return n;
-}
-
 qx::Box FlightModel::headingBox(qx::Vector position, qx::Vector pointer, qx::Box fallback) {
-  qx::Vector to = pointer - position;
-  double degrees = std::atan2(to.getY(), to.getX()) * DEGREES_PER_RADIAN;
-  std::string label = missileSpriteForAngle(degrees);
+  std::string label = missileSpriteFacing(position, pointer);
   if (label.empty()) return fallback;
   // A handful of headings, looked up once each.
   static std::map<std::string, qx::Box> s_boxes;
@@ -112,9 +97,7 @@ FlightEnd FlightModel::moveEnds(qx::Vector next, qx::Box box, int ahead) const {
 FlightResult FlightModel::launch(const std::vector<qx::Vector>& path, qx::Vector start,
                                  qx::Vector click, int lookahead, int delay, int max_steps) const {
   // A new missile has no sprite yet: it makes its first move with the default box.
-  qx::Vector heading = click - start;
-  heading.normalize();
-  heading.scale(MISSILE_SPEED);
+  qx::Vector heading = launchVelocity(start, click);
   FlightState state{moved(start, heading), heading, 0};
   FlightEnd end = moveEnds(state.position, qx::Box(qx::Vector(-0.5f, -0.5f), 0.99f, 0.99f), delay);
   if (end != RUNS_ON)
@@ -132,7 +115,7 @@ FlightResult FlightModel::fly(const std::vector<qx::Vector>& path, FlightState s
   qx::Box box(qx::Vector(-0.5f, -0.5f), 0.99f, 0.99f);
   for (int step = 0; step < max_steps; step++) {
     qx::Vector aim = pointer(path, state, lookahead);
-    state.velocity = steer(state.position, state.velocity, aim);
+    state.velocity = steerTowards(state.position, state.velocity, aim);
     box = headingBox(state.position, aim, box);
     state.position = moved(state.position, state.velocity);
     result.steps = step + 1;

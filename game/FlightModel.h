@@ -44,8 +44,6 @@ class FlightModel {
   FlightResult fly(const std::vector<qx::Vector>& path, FlightState state, int lookahead, int delay,
                    int max_steps) const;
 
-  // One step of the missile's steering towards `pointer`: its new velocity.
-  static qx::Vector steer(qx::Vector position, qx::Vector velocity, qx::Vector pointer);
   // The box the missile takes when it faces `pointer`; `fallback` if no sprite says.
   static qx::Box headingBox(qx::Vector position, qx::Vector pointer, qx::Box fallback);
 

@@ -37,6 +37,29 @@ bool isType(const qx::Object* p_o, const char* type) {
 
 }  // namespace
 
+std::string missileSpriteFacing(qx::Vector from, qx::Vector pointer) {
+  qx::Vector to = pointer - from;
+  return missileSpriteForAngle(std::atan2(to.getY(), to.getX()) * DEGREES_PER_RADIAN);
+}
+
+qx::Vector launchVelocity(qx::Vector from, qx::Vector target) {
+  qx::Vector heading = target - from;
+  heading.normalize();
+  heading.scale(MISSILE_SPEED);
+  return heading;
+}
+
+qx::Vector steerTowards(qx::Vector position, qx::Vector velocity, qx::Vector pointer) {
+  qx::Vector d = pointer - position;
+  d.normalize();
+  // Blended in double precision, as the missile's turning rate was tuned.
+  qx::Vector n(static_cast<float>(d.getX() * 0.1 + velocity.getX() * 0.9),
+               static_cast<float>(d.getY() * 0.1 + velocity.getY() * 0.9));
+  n.normalize();
+  n.scale(MISSILE_SPEED);
+  return n;
+}
+
 std::string missileSpriteForAngle(double degrees) {
   if (std::isnan(degrees)) return "";
   for (const Heading& heading : HEADINGS)
@@ -56,10 +79,7 @@ Missile::Missile(qx::Vector silo_position, qx::Vector target) {
   qx::WorldManager::getInstance().onEvent(&fired);
   m_trail_countdown = TRAIL_STEPS;
   playSound("missileFired");
-  qx::Vector heading = target - getPosition();
-  heading.normalize();
-  heading.scale(MISSILE_SPEED);
-  setVelocity(heading);
+  setVelocity(launchVelocity(getPosition(), target));
 }
 
 Missile::~Missile() {
@@ -95,20 +115,11 @@ int Missile::eventHandler(const qx::Event* p_e) {
 }
 
 void Missile::steer() {
-  qx::Vector v = getVelocity();
-  qx::Vector d = m_target - getPosition();
-  d.normalize();
-  qx::Vector n(static_cast<float>(d.getX() * 0.1 + v.getX() * 0.9),
-               static_cast<float>(d.getY() * 0.1 + v.getY() * 0.9));
-  n.normalize();
-  n.scale(MISSILE_SPEED);
-  setVelocity(n);
+  setVelocity(steerTowards(getPosition(), getVelocity(), m_target));
 }
 
 void Missile::turn() {
-  qx::Vector to_pointer = m_target - getPosition();
-  double degrees = std::atan2(to_pointer.getY(), to_pointer.getX()) * DEGREES_PER_RADIAN;
-  std::string sprite = missileSpriteForAngle(degrees);
+  std::string sprite = missileSpriteFacing(getPosition(), m_target);
   if (!sprite.empty()) setSprite(sprite);
 }
 

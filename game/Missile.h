@@ -13,6 +13,14 @@ const int TRAIL_STEPS = 3;
 // The sprite label for a missile whose pointer lies at `degrees` (y downwards, so positive
 // angles point down); an empty label for an angle that is not a number.
 std::string missileSpriteForAngle(double degrees);
+// The sprite label for a missile at `from` facing the pointer at `pointer`.
+std::string missileSpriteFacing(qx::Vector from, qx::Vector pointer);
+// A missile's velocity when it leaves `from` for `target`: half a cell per step, or none when
+// the two are the same cell.
+qx::Vector launchVelocity(qx::Vector from, qx::Vector target);
+// One step of steering for a missile at `position` flying at `velocity`: a tenth of the way
+// towards the pointer blended in, at half a cell per step.
+qx::Vector steerTowards(qx::Vector position, qx::Vector velocity, qx::Vector pointer);
 
 class Missile : public qx::Object {
  public:

@@ -44,7 +44,6 @@ CharacterCanvas::CharacterCanvas()
       m_cell_height(0),
       m_width(0),
       m_height(0),
-      m_empty(true),
       m_clear_colour(sf::Color::Black),
       m_clear_changed(true) {}
 
@@ -70,7 +69,6 @@ void CharacterCanvas::setup(const sf::Font* p_font, unsigned int character_size,
       m_p_texture.reset();
   }
   m_clear_changed = true;
-  m_empty = true;
   if (!isReady()) return;
   // Every glyph into the font page now, so that the page is read once.
   for (int code = 1; code < 256; code++) glyph(static_cast<char>(code));
@@ -151,7 +149,6 @@ const CharacterCanvas::Mask& CharacterCanvas::mask(char ch, const GlyphQuad& g, 
 
 void CharacterCanvas::touch(int x0, int y0, int x1, int y1) {
   if (x1 <= x0 || y1 <= y0) return;
-  m_empty = false;
   int first = std::max(y0, 0) / BAND;
   int last = std::min(y1 - 1, m_height - 1) / BAND;
   for (int b = first; b <= last; b++) m_dirty_now[static_cast<size_t>(b)] = 1;
@@ -175,12 +172,11 @@ void CharacterCanvas::clear(sf::Color colour) {
       p[3] = 255;
     }
   }
-  if (all) std::fill(m_dirty_now.begin(), m_dirty_now.end(), 1);
-  std::vector<std::uint8_t> drawn = m_dirty_now;
-  std::fill(m_dirty_now.begin(), m_dirty_now.end(), 0);
   // What the last picture drew must be uploaded cleared, unless drawn again.
-  for (size_t b = 0; b < drawn.size(); b++) m_dirty_last[b] |= drawn[b];
-  m_empty = true;
+  for (size_t b = 0; b < m_dirty_now.size(); b++) {
+    m_dirty_last[b] |= all ? 1 : m_dirty_now[b];
+    m_dirty_now[b] = 0;
+  }
 }
 
 void CharacterCanvas::fillRect(float left, float top, float right, float bottom, sf::Color colour) {

@@ -41,13 +41,8 @@ class CharacterCanvas {
   // A filled convex polygon given by its corners in window pixels, blended by its alpha.
   void addPolygon(const sf::Vector2f* p_corners, int count, sf::Color colour);
 
-  // Whether anything was composed since the last clear.
-  bool isEmpty() const { return m_empty; }
   // Hands the picture to the target: uploads what changed since the last upload and draws it.
   void draw(sf::RenderTarget& target);
-
-  // The picture's pixels (RGBA, row by row), for inspection.
-  const std::vector<std::uint8_t>& getPixels() const { return m_pixels; }
 
  private:
   // A glyph resampled at one sub-pixel offset: alpha per pixel, from pixel (x0, y0) of the
@@ -87,7 +82,6 @@ class CharacterCanvas {
   std::unordered_map<std::uint64_t, Mask> m_masks;
 
   std::vector<std::uint8_t> m_pixels;  // RGBA
-  bool m_empty;
   // Changed rows, as tiles of rows: what this picture drew and what the last uploaded one had.
   std::vector<std::uint8_t> m_dirty_now;
   std::vector<std::uint8_t> m_dirty_last;

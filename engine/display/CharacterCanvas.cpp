@@ -2,8 +2,13 @@
 
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/OpenGL.hpp>
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace qx {
@@ -11,6 +16,10 @@ namespace qx {
 namespace {
 // Rows are uploaded in bands of this many pixel rows.
 const int BAND = 16;
+// Who has yet to receive a changed band.
+const std::uint8_t FOR_TEXTURE = 1;
+const std::uint8_t FOR_WINDOW = 2;
+const std::uint8_t FOR_BOTH = FOR_TEXTURE | FOR_WINDOW;
 
 // The first pixel whose centre lies at or after `edge`.
 int firstCentre(float edge) {
@@ -35,6 +44,58 @@ std::uint8_t blend(int source, int destination, int alpha) {
 int lerp8(int a, int b, int weight) {
   return a + (((b - a) * weight + 128) >> 8);
 }
+
+std::uint32_t packed(sf::Color c) {
+  return 0xff000000u | (static_cast<std::uint32_t>(c.r) << 16) |
+         (static_cast<std::uint32_t>(c.g) << 8) | c.b;
+}
+
+// `colour` over the pixel by `alpha`.
+std::uint32_t blendPacked(sf::Color colour, std::uint32_t pixel, int alpha) {
+  int r = blend(colour.r, static_cast<int>((pixel >> 16) & 255), alpha);
+  int g = blend(colour.g, static_cast<int>((pixel >> 8) & 255), alpha);
+  int b = blend(colour.b, static_cast<int>(pixel & 255), alpha);
+  return 0xff000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+         static_cast<std::uint32_t>(b);
+}
+// `colour` over `count` pixels, each by its own alpha. An alpha of 0 leaves a pixel as it was.
+void blendRow(std::uint32_t* p, const std::uint8_t* alpha, int count, sf::Color colour) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, each channel in a 16-bit lane: the same sums, rounded the same way.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i source = _mm_set_epi16(255, colour.r, colour.g, colour.b, 255, colour.r,
+                                       colour.g, colour.b);
+  auto scale = [&](__m128i a, __m128i b) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; x + 4 <= count; x += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, alpha + x, 4);
+    if (four == 0) continue;
+    __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+    __m128i pairs = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
+    __m128i a_low = _mm_unpacklo_epi32(pairs, pairs);
+    __m128i a_high = _mm_unpackhi_epi32(pairs, pairs);
+    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+    __m128i d_low = _mm_unpacklo_epi8(pixels, zero);
+    __m128i d_high = _mm_unpackhi_epi8(pixels, zero);
+    __m128i low = _mm_add_epi16(scale(source, a_low), scale(d_low, _mm_sub_epi16(full, a_low)));
+    __m128i high =
+        _mm_add_epi16(scale(source, a_high), scale(d_high, _mm_sub_epi16(full, a_high)));
+    __m128i out = _mm_or_si128(_mm_packus_epi16(low, high), opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), out);
+  }
+#endif
+  for (; x < count; x++) {
+    if (alpha[x] != 0) p[x] = blendPacked(colour, p[x], alpha[x]);
+  }
+}
+
 }  // namespace
 
 CharacterCanvas::CharacterCanvas()
@@ -44,11 +105,12 @@ CharacterCanvas::CharacterCanvas()
       m_cell_height(0),
       m_width(0),
       m_height(0),
+      m_p_data(nullptr),
       m_clear_colour(sf::Color::Black),
       m_clear_changed(true) {}
 
 void CharacterCanvas::setup(const sf::Font* p_font, unsigned int character_size, float cell_width,
-                            float cell_height, int width, int height) {
+                            float cell_height, int width, int height, std::uint8_t* p_memory) {
   m_p_font = p_font;
   m_character_size = character_size;
   m_cell_width = cell_width;
@@ -58,10 +120,19 @@ void CharacterCanvas::setup(const sf::Font* p_font, unsigned int character_size,
   for (GlyphQuad& g : m_glyphs) g = GlyphQuad();
   m_masks.clear();
   m_page_size = sf::Vector2u(0, 0);
-  m_pixels.assign(static_cast<size_t>(m_width) * m_height * 4, 0);
+  size_t count = static_cast<size_t>(m_width) * m_height;
+  if (p_memory) {
+    m_own.clear();
+    m_own.shrink_to_fit();
+    m_p_data = reinterpret_cast<std::uint32_t*>(p_memory);
+    std::fill(m_p_data, m_p_data + count, 0);
+  } else {
+    m_own.assign(count, 0);
+    m_p_data = m_own.data();
+  }
   int bands = (m_height + BAND - 1) / BAND;
-  m_dirty_now.assign(static_cast<size_t>(bands), 0);
-  m_dirty_last.assign(static_cast<size_t>(bands), 0);
+  m_drawn.assign(static_cast<size_t>(bands), 0);
+  m_changed.assign(static_cast<size_t>(bands), FOR_BOTH);
   m_p_texture.reset();
   if (m_width > 0) {
     m_p_texture = std::make_unique<sf::Texture>();
@@ -147,11 +218,31 @@ const CharacterCanvas::Mask& CharacterCanvas::mask(char ch, const GlyphQuad& g, 
   return m_masks.emplace(key, resample(g, fx, fy)).first->second;
 }
 
+template <typename Hand>
+void CharacterCanvas::forChangedRows(std::uint8_t receiver, bool all, Hand hand) {
+  size_t bands = m_changed.size();
+  for (size_t b = 0; b < bands; b++) {
+    if (!all && !(m_changed[b] & receiver)) continue;
+    // Neighbouring bands go together: bands run the picture's whole width, so each stretch of
+    // them is one stretch of memory.
+    size_t end = b;
+    while (end + 1 < bands && (all || (m_changed[end + 1] & receiver))) end++;
+    int y0 = static_cast<int>(b) * BAND;
+    int y1 = std::min(static_cast<int>(end + 1) * BAND, m_height);
+    hand(y0, y1);
+    for (size_t k = b; k <= end; k++) m_changed[k] &= static_cast<std::uint8_t>(~receiver);
+    b = end;
+  }
+}
+
 void CharacterCanvas::touch(int x0, int y0, int x1, int y1) {
   if (x1 <= x0 || y1 <= y0) return;
   int first = std::max(y0, 0) / BAND;
   int last = std::min(y1 - 1, m_height - 1) / BAND;
-  for (int b = first; b <= last; b++) m_dirty_now[static_cast<size_t>(b)] = 1;
+  for (int b = first; b <= last; b++) {
+    m_drawn[static_cast<size_t>(b)] = 1;
+    m_changed[static_cast<size_t>(b)] = FOR_BOTH;
+  }
 }
 
 void CharacterCanvas::clear(sf::Color colour) {
@@ -160,22 +251,16 @@ void CharacterCanvas::clear(sf::Color colour) {
   bool all = m_clear_changed || colour != m_clear_colour;
   m_clear_changed = false;
   m_clear_colour = colour;
-  for (size_t b = 0; b < m_dirty_now.size(); b++) {
-    if (!all && !m_dirty_now[b]) continue;
+  std::uint32_t pixel = packed(colour);
+  for (size_t b = 0; b < m_drawn.size(); b++) {
+    if (!all && !m_drawn[b]) continue;
     int y0 = static_cast<int>(b) * BAND;
     int y1 = std::min(y0 + BAND, m_height);
-    std::uint8_t* p = &m_pixels[static_cast<size_t>(y0) * m_width * 4];
-    for (size_t n = 0; n < static_cast<size_t>(y1 - y0) * m_width; n++, p += 4) {
-      p[0] = colour.r;
-      p[1] = colour.g;
-      p[2] = colour.b;
-      p[3] = 255;
-    }
-  }
-  // What the last picture drew must be uploaded cleared, unless drawn again.
-  for (size_t b = 0; b < m_dirty_now.size(); b++) {
-    m_dirty_last[b] |= all ? 1 : m_dirty_now[b];
-    m_dirty_now[b] = 0;
+    std::uint32_t* p = row(y0);
+    std::fill(p, p + static_cast<size_t>(y1 - y0) * m_width, pixel);
+    // Cleared bands go out again, unless drawn over first.
+    m_changed[b] = FOR_BOTH;
+    m_drawn[b] = 0;
   }
 }
 
@@ -186,15 +271,8 @@ void CharacterCanvas::fillRect(float left, float top, float right, float bottom,
   int y1 = std::min(firstCentre(bottom), m_height);
   if (x1 <= x0 || y1 <= y0) return;
   touch(x0, y0, x1, y1);
-  for (int y = y0; y < y1; y++) {
-    std::uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x0) * 4];
-    for (int x = x0; x < x1; x++, p += 4) {
-      p[0] = colour.r;
-      p[1] = colour.g;
-      p[2] = colour.b;
-      p[3] = 255;
-    }
-  }
+  std::uint32_t pixel = packed(colour);
+  for (int y = y0; y < y1; y++) std::fill(row(y) + x0, row(y) + x1, pixel);
 }
 
 void CharacterCanvas::blendMask(const Mask& m, int dx, int dy, sf::Color colour) {
@@ -207,23 +285,14 @@ void CharacterCanvas::blendMask(const Mask& m, int dx, int dy, sf::Color colour)
   for (int y = y0; y < y1; y++) {
     const std::uint8_t* a =
         &m.alpha[static_cast<size_t>(y - m.y0 - dy) * m.width + (x0 - m.x0 - dx)];
-    std::uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x0) * 4];
-    for (int x = x0; x < x1; x++, p += 4, a++) {
-      int alpha = *a;
-      if (alpha == 0) continue;
-      p[0] = blend(colour.r, p[0], alpha);
-      p[1] = blend(colour.g, p[1], alpha);
-      p[2] = blend(colour.b, p[2], alpha);
-    }
+    blendRow(row(y) + x0, a, x1 - x0, colour);
   }
 }
 
 void CharacterCanvas::blendPixel(int x, int y, sf::Color colour, int alpha) {
   if (alpha <= 0 || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
-  std::uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 4];
-  p[0] = blend(colour.r, p[0], alpha);
-  p[1] = blend(colour.g, p[1], alpha);
-  p[2] = blend(colour.b, p[2], alpha);
+  std::uint32_t* p = row(y) + x;
+  *p = blendPacked(colour, *p, alpha);
 }
 
 void CharacterCanvas::add(sf::Vector2f pixel, char ch, sf::Color color, sf::Color background) {
@@ -304,21 +373,26 @@ void CharacterCanvas::addTriangle(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c
 
 void CharacterCanvas::draw(sf::RenderTarget& target) {
   if (!isReady() || !m_p_texture) return;
-  for (size_t b = 0; b < m_dirty_now.size(); b++) {
-    if (!m_dirty_now[b] && !m_dirty_last[b]) continue;
-    // Bands run the picture's whole width, so each is one stretch of the pixel array.
-    size_t end = b;
-    while (end + 1 < m_dirty_now.size() && (m_dirty_now[end + 1] || m_dirty_last[end + 1])) end++;
-    int y0 = static_cast<int>(b) * BAND;
-    int y1 = std::min(static_cast<int>(end + 1) * BAND, m_height);
-    m_p_texture->update(&m_pixels[static_cast<size_t>(y0) * m_width * 4],
-                        static_cast<unsigned>(m_width), static_cast<unsigned>(y1 - y0), 0,
-                        static_cast<unsigned>(y0));
-    b = end;
-  }
-  std::fill(m_dirty_last.begin(), m_dirty_last.end(), 0);
+  if (!target.setActive(true)) return;
+  // The texture takes the picture's byte order as it is. The binding is put back as it was,
+  // since the target remembers which texture it last bound.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, m_p_texture->getNativeHandle());
+  forChangedRows(FOR_TEXTURE, false, [&](int y0, int y1) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, m_width, y1 - y0, GL_BGRA, GL_UNSIGNED_BYTE, row(y0));
+  });
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   sf::Sprite picture(*m_p_texture);
   target.draw(picture, sf::RenderStates(sf::BlendNone));
+}
+
+void CharacterCanvas::put(WindowPicture& picture, bool all) {
+  if (!isReady() || !picture.isOpen() ||
+      picture.pixels() != reinterpret_cast<std::uint8_t*>(m_p_data))
+    return;
+  forChangedRows(FOR_WINDOW, all, [&](int y0, int y1) { picture.put(y0, y1); });
+  picture.finish();
 }
 
 }  // namespace qx

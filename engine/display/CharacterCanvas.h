@@ -14,6 +14,7 @@
 #include <SFML/Graphics/Texture.hpp>
 
 #include "engine/display/GlyphQuad.h"
+#include "engine/display/WindowPicture.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,9 +28,11 @@ class CharacterCanvas {
   CharacterCanvas();
 
   // The font, character size (bold glyphs), cell size and picture size every later
-  // character uses. A picture of no size composes nothing.
+  // character uses. A picture of no size composes nothing. The picture is composed in
+  // `p_memory` (width * height * 4 bytes, kept by the caller) when given, else in memory of
+  // its own.
   void setup(const sf::Font* p_font, unsigned int character_size, float cell_width,
-             float cell_height, int width, int height);
+             float cell_height, int width, int height, std::uint8_t* p_memory = nullptr);
   bool isReady() const { return m_p_font && m_width > 0 && m_height > 0; }
 
   // Starts a new picture filled with `colour`.
@@ -43,6 +46,12 @@ class CharacterCanvas {
 
   // Hands the picture to the target: uploads what changed since the last upload and draws it.
   void draw(sf::RenderTarget& target);
+  // Puts what changed since the last put into a window picture sharing this picture's memory;
+  // everything when `all`.
+  void put(WindowPicture& picture, bool all);
+
+  // The picture's pixels: blue, green, red and 255, rows top down.
+  const std::uint8_t* pixels() const { return reinterpret_cast<const std::uint8_t*>(m_p_data); }
 
  private:
   // A glyph resampled at one sub-pixel offset: alpha per pixel, from pixel (x0, y0) of the
@@ -69,6 +78,10 @@ class CharacterCanvas {
   void blendPixel(int x, int y, sf::Color colour, int alpha);
   void addTriangle(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c, sf::Color colour);
   void touch(int x0, int y0, int x1, int y1);
+  // Calls hand(y0, y1) for each stretch of rows the receiver has yet to get (all rows when
+  // `all`), and marks them received.
+  template <typename Hand>
+  void forChangedRows(std::uint8_t receiver, bool all, Hand hand);
 
   const sf::Font* m_p_font;
   unsigned int m_character_size;
@@ -81,10 +94,14 @@ class CharacterCanvas {
   sf::Vector2u m_page_size;
   std::unordered_map<std::uint64_t, Mask> m_masks;
 
-  std::vector<std::uint8_t> m_pixels;  // RGBA
-  // Changed rows, as tiles of rows: what this picture drew and what the last uploaded one had.
-  std::vector<std::uint8_t> m_dirty_now;
-  std::vector<std::uint8_t> m_dirty_last;
+  // 0xAARRGGBB words (bytes blue, green, red, alpha), m_own's or the caller's.
+  std::vector<std::uint32_t> m_own;
+  std::uint32_t* m_p_data;
+  std::uint32_t* row(int y) { return m_p_data + static_cast<size_t>(y) * m_width; }
+  // Rows in bands: what this picture drew since it was cleared, and what changed since the
+  // texture and the window picture last had it (one bit each).
+  std::vector<std::uint8_t> m_drawn;
+  std::vector<std::uint8_t> m_changed;
   sf::Color m_clear_colour;
   bool m_clear_changed;
   // Made with the picture: an SFML texture needs the window system even to exist.

@@ -99,10 +99,18 @@ int DisplayManager::startUp() {
     m_p_rectangle->setFillColor(m_background_color);
     m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
                   m_window_horizontal_chars, m_window_vertical_chars);
+    sf::Vector2u size = m_p_window->getSize();
+    if (static_cast<int>(size.x) == m_window_horizontal_pixels &&
+        static_cast<int>(size.y) == m_window_vertical_pixels &&
+        m_picture.open(m_p_window->getSystemHandle(), m_window_horizontal_pixels,
+                       m_window_vertical_pixels))
+      logger().writeLog(5, "DisplayManager::startUp(): composed frames go straight to the window.");
     m_canvas.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
-                   m_window_horizontal_pixels, m_window_vertical_pixels);
+                   m_window_horizontal_pixels, m_window_vertical_pixels,
+                   m_picture.isOpen() ? m_picture.pixels() : nullptr);
     m_canvas.clear(m_background_color);
     m_direct = false;
+    m_window_drawn = true;
   }
   Manager::startUp();
   logger().writeLog(5, "DisplayManager::startUp(): successfully started.");
@@ -110,6 +118,8 @@ int DisplayManager::startUp() {
 }
 
 void DisplayManager::shutDown() {
+  m_canvas.setup(nullptr, 0, 0, 0, 0, 0);
+  m_picture.close();
   if (m_p_window) m_p_window->close();
   m_p_window.reset();
   m_p_text.reset();
@@ -118,6 +128,11 @@ void DisplayManager::shutDown() {
   m_canvas.setup(nullptr, 0, 0, 0, 0, 0);
   Manager::shutDown();
   logger().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
+}
+
+int DisplayManager::getComposeFrom() const {
+  if (m_compose_from >= 0) return m_compose_from;
+  return m_picture.isOpen() ? 0 : DEFAULT_COMPOSE_FROM;
 }
 
 unsigned int DisplayManager::getCharacterSize() const {
@@ -190,12 +205,20 @@ void DisplayManager::drawDirectly() {
 
 int DisplayManager::presentFrame() {
   if (!canDraw(true)) return -1;
-  flush();
-  m_p_window->display();
+  if (!m_direct && m_picture.isOpen() && m_picture.fitsWindow()) {
+    // What the window's own drawing last showed must reach the window before the picture.
+    if (m_window_drawn && m_p_window->setActive(true)) m_picture.waitForWindowDrawing();
+    m_canvas.put(m_picture, m_picture.takeExposed() || m_window_drawn);
+    m_window_drawn = false;
+  } else {
+    flush();
+    m_p_window->display();
+    m_window_drawn = true;
+  }
   // A frame of a few characters costs less drawn straight into the window than composed and
   // handed over whole; the next frame goes the way this one's size suggests. The composed
   // picture covers the whole window, so only a frame drawn into directly needs it cleared.
-  m_direct = m_items < m_compose_from;
+  m_direct = m_items < getComposeFrom();
   m_items = 0;
   if (m_direct) m_p_window->clear(m_background_color);
   m_batch.cleared(m_background_color);

@@ -14,6 +14,7 @@
 #include "engine/display/CharacterBatch.h"
 #include "engine/display/CharacterCanvas.h"
 #include "engine/display/Color.h"
+#include "engine/display/WindowPicture.h"
 #include "engine/world/Vector.h"
 
 namespace sf {
@@ -25,7 +26,8 @@ class Text;
 
 namespace qx {
 
-// Below about this many characters a frame is cheaper drawn into the window in batches.
+// Below about this many characters a frame is cheaper drawn into the window in batches than
+// composed, when a composed picture has to go through the window's own drawing.
 const int DEFAULT_COMPOSE_FROM = 600;
 
 enum Justification : std::int32_t {
@@ -85,11 +87,13 @@ class DisplayManager : public Manager {
   int drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count, sf::Color colour);
   const sf::Font& getFont() const { return m_font; }
   // Frames with at least this many characters and shapes are composed on the CPU and handed to
-  // the window as one picture; smaller ones are drawn into the window in batches, which costs
-  // less for a few hundred characters. Both give the same picture. 0 composes every frame.
-  // Takes effect from the next frame.
+  // the window as one picture; smaller ones are drawn into the window in batches. Both give the
+  // same picture. 0 composes every frame. A negative number (the default) chooses: every frame
+  // when composed frames go straight to the window (they then cost less at any size), else
+  // from DEFAULT_COMPOSE_FROM. Takes effect from the next frame.
   void setComposeFrom(int items) { m_compose_from = items; }
-  int getComposeFrom() const { return m_compose_from; }
+  // The number in effect.
+  int getComposeFrom() const;
   // The character size of the glyphs, in pixels.
   unsigned int getCharacterSize() const;
 
@@ -116,9 +120,15 @@ class DisplayManager : public Manager {
   // window in batches from the start.
   CharacterCanvas m_canvas;
   CharacterBatch m_batch;
+  // A frame composed whole is put straight into the window through m_picture (whose memory
+  // the canvas composes in) when the window system allows it; otherwise, and for frames drawn
+  // into the window, the window's own drawing shows it. m_window_drawn: the window shows what
+  // its own drawing showed last, so the next picture put must be put whole.
+  WindowPicture m_picture;
+  bool m_window_drawn = true;
   bool m_direct = false;
   int m_items = 0;  // characters and shapes drawn in this frame
-  int m_compose_from = DEFAULT_COMPOSE_FROM;
+  int m_compose_from = -1;
 };
 
 // The size of a cell in pixels: the window's pixels divided by its cells.

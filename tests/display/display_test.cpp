@@ -14,6 +14,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReferenceCharacters.h"
 #include "tests/support/display.h"
+#include "tests/support/poll.h"
+#include "tests/support/x11.h"
 
 using qx::DisplayManager;
 using qx::Vector;
@@ -332,6 +334,96 @@ TEST(Display, CharactersDrawnAfterDirectDrawingCoverIt) {
     display.shutDown();
     qx::WorldManager::getInstance().shutDown();
   }
+}
+
+// Pixels in which two readings of the window differ.
+long differentPixels(const qxtest::WindowShot& a, const qxtest::WindowShot& b) {
+  long n = 0;
+  for (int y = 0; y < a.area().height; y++) {
+    for (int x = 0; x < a.area().width; x++) n += a.pixel(x, y) != b.pixel(x, y);
+  }
+  return n;
+}
+
+// A frame composed whole is put straight into the window, only its changed rows after the
+// first: what the window shows is the picture of the frame, the same as the window's own
+// drawing of it, after frames drawn into the window, after changes and after another window
+// passed over part of it.
+TEST(Display, ComposedFramesPutIntoTheWindowShowTheWholePicture) {
+  ASSERT_EQ(qxtest::startDisplay(), 0);
+  DisplayManager& display = DisplayManager::getInstance();
+  display.setComposeFrom(0);
+  unsigned long id = display.peekWindow()->getSystemHandle();
+  const qxtest::PixelRect whole{0, 0, 1024, 768};
+  // Wholly on the screen, so that all of it can be read back.
+  display.peekWindow()->setPosition(sf::Vector2i(0, 0));
+  ASSERT_TRUE(qxtest::waitUntil([&] { return qxtest::WindowShot::capture(id, whole).valid(); }, 20));
+  std::mt19937 random(17);
+  struct Cell {
+    Vector where;
+    char ch;
+    qx::Color colour;
+  };
+  auto scene = [&](int count) {
+    std::vector<Cell> cells;
+    for (int i = 0; i < count; i++) {
+      int cell = count >= 1920 ? i : static_cast<int>(random() % 1920);
+      cells.push_back({Vector(cell % 80, cell / 80), static_cast<char>(33 + random() % 94),
+                       static_cast<qx::Color>(1 + random() % 7)});
+    }
+    return cells;
+  };
+  auto draw = [&](const std::vector<Cell>& cells) {
+    for (const Cell& c : cells) display.drawCharacter(c.where, c.ch, c.colour);
+    sf::Vector2f corners[] = {{300, 300}, {420, 310}, {360, 420}};
+    display.drawPolygon(sf::Vector2f(360, 340), corners, 3, sf::Color(0, 200, 255, 140));
+  };
+  // The frame put whole, after a window passed over all of this one.
+  auto wholePut = [&](const std::vector<Cell>& cells) {
+    EXPECT_TRUE(qxtest::passWindowOver(id, whole));
+    draw(cells);
+    display.presentFrame();
+    return qxtest::WindowShot::capture(id);
+  };
+
+  display.presentFrame();
+  std::vector<Cell> full = scene(1920);
+  draw(full);
+  display.presentFrame();
+  qxtest::WindowShot put = qxtest::WindowShot::capture(id);
+  ASSERT_TRUE(put.valid());
+  draw(full);
+  sf::Image drawn = frame();  // the window's own drawing of the same frame, then shown
+  long differences = 0;
+  for (int y = 0; y < 768; y++) {
+    for (int x = 0; x < 1024; x++) {
+      sf::Color c = drawn.getPixel(x, y);
+      differences += put.pixel(x, y) != ((static_cast<std::uint32_t>(c.r) << 16) |
+                                         (static_cast<std::uint32_t>(c.g) << 8) | c.b);
+    }
+  }
+  EXPECT_EQ(differences, 0);
+  display.presentFrame();
+  draw(scene(6));
+  display.presentFrame();
+  sf::RectangleShape red(sf::Vector2f(1024, 768));
+  red.setFillColor(sf::Color::Red);
+  display.draw(red);
+  display.presentFrame();
+
+  // After a frame the window drew itself, then from one composed frame to the next.
+  for (int step = 0; step < 3; step++) {
+    std::vector<Cell> few = scene(6);
+    if (step == 2) {
+      EXPECT_TRUE(qxtest::passWindowOver(id, qxtest::PixelRect{200, 150, 500, 400}));
+    }
+    draw(few);
+    display.presentFrame();
+    qxtest::WindowShot changed = qxtest::WindowShot::capture(id);
+    EXPECT_EQ(differentPixels(changed, wholePut(few)), 0) << "step " << step;
+  }
+  display.shutDown();
+  qx::WorldManager::getInstance().shutDown();
 }
 
 struct WindowSize {

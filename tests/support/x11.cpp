@@ -26,6 +26,28 @@ bool requestWindowClose(unsigned long window_id) {
   return true;
 }
 
+bool passWindowOver(unsigned long window_id, PixelRect part) {
+  Display* p_x = XOpenDisplay(nullptr);
+  if (!p_x) return false;
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(p_x, window_id, DefaultRootWindow(p_x), part.x, part.y, &x, &y, &child);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(p_x, DefaultScreen(p_x));
+  Window cover = XCreateWindow(p_x, DefaultRootWindow(p_x), x, y,
+                               static_cast<unsigned>(part.width), static_cast<unsigned>(part.height),
+                               0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(p_x, cover);
+  XSync(p_x, False);
+  XUnmapWindow(p_x, cover);
+  XDestroyWindow(p_x, cover);
+  XSync(p_x, False);
+  XCloseDisplay(p_x);
+  return true;
+}
+
 namespace {
 
 // A window that vanishes between two requests must not end the test program: Xlib's default

@@ -45,6 +45,11 @@ class WindowShot {
   std::vector<std::uint32_t> m_pixels;
 };
 
+// Maps a white window over `part` of a window (in its coordinates) and takes it away again,
+// as another program's window passing over it would; what was under it is then the window's
+// to draw again. False when the display could not be opened.
+bool passWindowOver(unsigned long window_id, PixelRect part);
+
 // How many pixels of a window's current picture are within `tolerance` of (r, g, b) in every
 // channel; -1 when the window cannot be read.
 long countWindowPixels(unsigned long window_id, int r, int g, int b, int tolerance);

@@ -16,10 +16,6 @@ namespace qx {
 namespace {
 // Rows are uploaded in bands of this many pixel rows.
 const int BAND = 16;
-// Who has yet to receive a changed band.
-const std::uint8_t FOR_TEXTURE = 1;
-const std::uint8_t FOR_WINDOW = 2;
-const std::uint8_t FOR_BOTH = FOR_TEXTURE | FOR_WINDOW;
 
 // The first pixel whose centre lies at or after `edge`.
 int firstCentre(float edge) {
@@ -105,12 +101,12 @@ CharacterCanvas::CharacterCanvas()
       m_cell_height(0),
       m_width(0),
       m_height(0),
-      m_p_data(nullptr),
-      m_clear_colour(sf::Color::Black),
-      m_clear_changed(true) {}
+      m_p_window(nullptr),
+      m_buffer_count(0),
+      m_current(0) {}
 
 void CharacterCanvas::setup(const sf::Font* p_font, unsigned int character_size, float cell_width,
-                            float cell_height, int width, int height, std::uint8_t* p_memory) {
+                            float cell_height, int width, int height, WindowPicture* p_window) {
   m_p_font = p_font;
   m_character_size = character_size;
   m_cell_width = cell_width;
@@ -121,25 +117,30 @@ void CharacterCanvas::setup(const sf::Font* p_font, unsigned int character_size,
   m_masks.clear();
   m_page_size = sf::Vector2u(0, 0);
   size_t count = static_cast<size_t>(m_width) * m_height;
-  if (p_memory) {
-    m_own.clear();
-    m_own.shrink_to_fit();
-    m_p_data = reinterpret_cast<std::uint32_t*>(p_memory);
-    std::fill(m_p_data, m_p_data + count, 0);
-  } else {
-    m_own.assign(count, 0);
-    m_p_data = m_own.data();
-  }
   int bands = (m_height + BAND - 1) / BAND;
-  m_drawn.assign(static_cast<size_t>(bands), 0);
-  m_changed.assign(static_cast<size_t>(bands), FOR_BOTH);
+  m_p_window = p_window && p_window->isOpen() && p_window->getWidth() == m_width &&
+                       p_window->getHeight() == m_height
+                   ? p_window
+                   : nullptr;
+  m_buffer_count = m_width == 0 ? 0 : m_p_window ? 2 : 1;
+  m_own.assign(m_p_window ? 0 : count, 0);
+  m_own.shrink_to_fit();
+  m_current = 0;
+  for (int i = 0; i < 2; i++) {
+    Buffer& buffer = m_buffers[i];
+    buffer.p_data = i >= m_buffer_count ? nullptr
+                    : m_p_window ? reinterpret_cast<std::uint32_t*>(m_p_window->pixels(i))
+                                 : m_own.data();
+    buffer.drawn.assign(static_cast<size_t>(bands), 0);
+    buffer.cleared = false;
+  }
+  m_texture_due.assign(static_cast<size_t>(bands), 1);
   m_p_texture.reset();
   if (m_width > 0) {
     m_p_texture = std::make_unique<sf::Texture>();
     if (!m_p_texture->create(static_cast<unsigned>(m_width), static_cast<unsigned>(m_height)))
       m_p_texture.reset();
   }
-  m_clear_changed = true;
   if (!isReady()) return;
   // Every glyph into the font page now, so that the page is read once.
   for (int code = 1; code < 256; code++) glyph(static_cast<char>(code));
@@ -219,18 +220,15 @@ const CharacterCanvas::Mask& CharacterCanvas::mask(char ch, const GlyphQuad& g, 
 }
 
 template <typename Hand>
-void CharacterCanvas::forChangedRows(std::uint8_t receiver, bool all, Hand hand) {
-  size_t bands = m_changed.size();
-  for (size_t b = 0; b < bands; b++) {
-    if (!all && !(m_changed[b] & receiver)) continue;
+void CharacterCanvas::forBandRows(const std::vector<std::uint8_t>& bands, Hand hand) {
+  size_t count = bands.size();
+  for (size_t b = 0; b < count; b++) {
+    if (!bands[b]) continue;
     // Neighbouring bands go together: bands run the picture's whole width, so each stretch of
     // them is one stretch of memory.
     size_t end = b;
-    while (end + 1 < bands && (all || (m_changed[end + 1] & receiver))) end++;
-    int y0 = static_cast<int>(b) * BAND;
-    int y1 = std::min(static_cast<int>(end + 1) * BAND, m_height);
-    hand(y0, y1);
-    for (size_t k = b; k <= end; k++) m_changed[k] &= static_cast<std::uint8_t>(~receiver);
+    while (end + 1 < count && bands[end + 1]) end++;
+    hand(static_cast<int>(b) * BAND, std::min(static_cast<int>(end + 1) * BAND, m_height));
     b = end;
   }
 }
@@ -239,28 +237,29 @@ void CharacterCanvas::touch(int x0, int y0, int x1, int y1) {
   if (x1 <= x0 || y1 <= y0) return;
   int first = std::max(y0, 0) / BAND;
   int last = std::min(y1 - 1, m_height - 1) / BAND;
+  std::vector<std::uint8_t>& drawn = m_buffers[m_current].drawn;
   for (int b = first; b <= last; b++) {
-    m_drawn[static_cast<size_t>(b)] = 1;
-    m_changed[static_cast<size_t>(b)] = FOR_BOTH;
+    drawn[static_cast<size_t>(b)] = 1;
+    m_texture_due[static_cast<size_t>(b)] = 1;
   }
 }
 
 void CharacterCanvas::clear(sf::Color colour) {
   if (m_width == 0) return;
+  Buffer& buffer = m_buffers[m_current];
   // A new colour (or the first clear) repaints everything; otherwise only what was drawn.
-  bool all = m_clear_changed || colour != m_clear_colour;
-  m_clear_changed = false;
-  m_clear_colour = colour;
+  bool all = !buffer.cleared || colour != buffer.colour;
+  buffer.cleared = true;
+  buffer.colour = colour;
   std::uint32_t pixel = packed(colour);
-  for (size_t b = 0; b < m_drawn.size(); b++) {
-    if (!all && !m_drawn[b]) continue;
+  for (size_t b = 0; b < buffer.drawn.size(); b++) {
+    if (!all && !buffer.drawn[b]) continue;
     int y0 = static_cast<int>(b) * BAND;
     int y1 = std::min(y0 + BAND, m_height);
     std::uint32_t* p = row(y0);
     std::fill(p, p + static_cast<size_t>(y1 - y0) * m_width, pixel);
-    // Cleared bands go out again, unless drawn over first.
-    m_changed[b] = FOR_BOTH;
-    m_drawn[b] = 0;
+    buffer.drawn[b] = 0;
+    m_texture_due[b] = 1;
   }
 }
 
@@ -379,20 +378,34 @@ void CharacterCanvas::draw(sf::RenderTarget& target) {
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   glBindTexture(GL_TEXTURE_2D, m_p_texture->getNativeHandle());
-  forChangedRows(FOR_TEXTURE, false, [&](int y0, int y1) {
+  forBandRows(m_texture_due, [&](int y0, int y1) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, m_width, y1 - y0, GL_BGRA, GL_UNSIGNED_BYTE, row(y0));
   });
+  std::fill(m_texture_due.begin(), m_texture_due.end(), 0);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   sf::Sprite picture(*m_p_texture);
   target.draw(picture, sf::RenderStates(sf::BlendNone));
 }
 
-void CharacterCanvas::put(WindowPicture& picture, bool all) {
-  if (!isReady() || !picture.isOpen() ||
-      picture.pixels() != reinterpret_cast<std::uint8_t*>(m_p_data))
-    return;
-  forChangedRows(FOR_WINDOW, all, [&](int y0, int y1) { picture.put(y0, y1); });
-  picture.finish();
+void CharacterCanvas::put(bool all) {
+  if (!isReady() || !m_p_window) return;
+  Buffer& now = m_buffers[m_current];
+  Buffer& before = m_buffers[1 - m_current];
+  // The window shows the frame put before, composed in the other buffer: the two differ where
+  // either drew, or everywhere when their backgrounds differ.
+  all = all || !before.cleared || before.colour != now.colour;
+  std::vector<std::uint8_t> due(now.drawn.size(), 1);
+  if (!all) {
+    for (size_t b = 0; b < due.size(); b++) due[b] = now.drawn[b] | before.drawn[b];
+  }
+  std::vector<std::pair<int, int>> rows;
+  forBandRows(due, [&](int y0, int y1) { rows.emplace_back(y0, y1); });
+  m_p_window->show(m_current, rows);
+  // The next frame is composed in the other buffer, over the frame before this one: the
+  // texture has to take it whole, should it be needed.
+  m_current = 1 - m_current;
+  m_p_window->waitUntilFree(m_current);
+  std::fill(m_texture_due.begin(), m_texture_due.end(), 1);
 }
 
 }  // namespace qx

@@ -28,11 +28,11 @@ class CharacterCanvas {
   CharacterCanvas();
 
   // The font, character size (bold glyphs), cell size and picture size every later
-  // character uses. A picture of no size composes nothing. The picture is composed in
-  // `p_memory` (width * height * 4 bytes, kept by the caller) when given, else in memory of
-  // its own.
+  // character uses. A picture of no size composes nothing. Given a window picture that is
+  // open at this size, frames are composed in its two pictures in turn; otherwise in memory
+  // of the canvas's own.
   void setup(const sf::Font* p_font, unsigned int character_size, float cell_width,
-             float cell_height, int width, int height, std::uint8_t* p_memory = nullptr);
+             float cell_height, int width, int height, WindowPicture* p_window = nullptr);
   bool isReady() const { return m_p_font && m_width > 0 && m_height > 0; }
 
   // Starts a new picture filled with `colour`.
@@ -46,12 +46,10 @@ class CharacterCanvas {
 
   // Hands the picture to the target: uploads what changed since the last upload and draws it.
   void draw(sf::RenderTarget& target);
-  // Puts what changed since the last put into a window picture sharing this picture's memory;
-  // everything when `all`.
-  void put(WindowPicture& picture, bool all);
-
-  // The picture's pixels: blue, green, red and 255, rows top down.
-  const std::uint8_t* pixels() const { return reinterpret_cast<const std::uint8_t*>(m_p_data); }
+  // Puts the frame into the window picture given at setup, the rows that differ from the
+  // frame put before it (everything when `all`), and turns to the other picture for the next
+  // frame, once the server is done with it.
+  void put(bool all);
 
  private:
   // A glyph resampled at one sub-pixel offset: alpha per pixel, from pixel (x0, y0) of the
@@ -78,10 +76,9 @@ class CharacterCanvas {
   void blendPixel(int x, int y, sf::Color colour, int alpha);
   void addTriangle(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c, sf::Color colour);
   void touch(int x0, int y0, int x1, int y1);
-  // Calls hand(y0, y1) for each stretch of rows the receiver has yet to get (all rows when
-  // `all`), and marks them received.
+  // Calls hand(y0, y1) for each stretch of rows whose band is marked in `bands`.
   template <typename Hand>
-  void forChangedRows(std::uint8_t receiver, bool all, Hand hand);
+  void forBandRows(const std::vector<std::uint8_t>& bands, Hand hand);
 
   const sf::Font* m_p_font;
   unsigned int m_character_size;
@@ -94,16 +91,24 @@ class CharacterCanvas {
   sf::Vector2u m_page_size;
   std::unordered_map<std::uint64_t, Mask> m_masks;
 
-  // 0xAARRGGBB words (bytes blue, green, red, alpha), m_own's or the caller's.
+  // A frame's pixels as 0xAARRGGBB words (bytes blue, green, red, alpha), with the rows
+  // (in bands) drawn since it was last cleared and the colour it was cleared to.
+  struct Buffer {
+    std::uint32_t* p_data = nullptr;
+    std::vector<std::uint8_t> drawn;
+    sf::Color colour;
+    bool cleared = false;
+  };
   std::vector<std::uint32_t> m_own;
-  std::uint32_t* m_p_data;
-  std::uint32_t* row(int y) { return m_p_data + static_cast<size_t>(y) * m_width; }
-  // Rows in bands: what this picture drew since it was cleared, and what changed since the
-  // texture and the window picture last had it (one bit each).
-  std::vector<std::uint8_t> m_drawn;
-  std::vector<std::uint8_t> m_changed;
-  sf::Color m_clear_colour;
-  bool m_clear_changed;
+  WindowPicture* m_p_window;
+  Buffer m_buffers[2];
+  int m_buffer_count;
+  int m_current;
+  std::uint32_t* row(int y) {
+    return m_buffers[m_current].p_data + static_cast<size_t>(y) * m_width;
+  }
+  // Bands that changed since the texture last had them.
+  std::vector<std::uint8_t> m_texture_due;
   // Made with the picture: an SFML texture needs the window system even to exist.
   std::unique_ptr<sf::Texture> m_p_texture;
 };

@@ -107,7 +107,7 @@ int DisplayManager::startUp() {
       logger().writeLog(5, "DisplayManager::startUp(): composed frames go straight to the window.");
     m_canvas.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
                    m_window_horizontal_pixels, m_window_vertical_pixels,
-                   m_picture.isOpen() ? m_picture.pixels() : nullptr);
+                   &m_picture);
     m_canvas.clear(m_background_color);
     m_direct = false;
     m_window_drawn = true;
@@ -205,10 +205,10 @@ void DisplayManager::drawDirectly() {
 
 int DisplayManager::presentFrame() {
   if (!canDraw(true)) return -1;
-  if (!m_direct && m_picture.isOpen() && m_picture.fitsWindow()) {
+  if (!m_direct && m_picture.isOpen() && m_p_window->isOpen() && m_picture.fitsWindow()) {
     // What the window's own drawing last showed must reach the window before the picture.
     if (m_window_drawn && m_p_window->setActive(true)) m_picture.waitForWindowDrawing();
-    m_canvas.put(m_picture, m_picture.takeExposed() || m_window_drawn);
+    m_canvas.put(m_picture.takeExposed() || m_window_drawn);
     m_window_drawn = false;
   } else {
     flush();

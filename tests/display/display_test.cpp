@@ -411,11 +411,16 @@ TEST(Display, ComposedFramesPutIntoTheWindowShowTheWholePicture) {
   display.draw(red);
   display.presentFrame();
 
-  // After a frame the window drew itself, then from one composed frame to the next.
-  for (int step = 0; step < 3; step++) {
+  // After a frame the window drew itself, then from one composed frame to the next, with a
+  // window passing over this one, and on a new background.
+  for (int step = 0; step < 4; step++) {
     std::vector<Cell> few = scene(6);
     if (step == 2) {
       EXPECT_TRUE(qxtest::passWindowOver(id, qxtest::PixelRect{200, 150, 500, 400}));
+    }
+    if (step == 3) {
+      display.setBackgroundColor(qx::BLUE);  // from the next frame
+      display.presentFrame();
     }
     draw(few);
     display.presentFrame();

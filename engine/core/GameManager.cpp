@@ -33,7 +33,7 @@ GameManager& GameManager::getInstance() {
   return instance;
 }
 
-bool GameManager::isValid(std::string event_type) const {
+bool GameManager::isValid(std::string event_type) {
   return event_type == STEP_EVENT;
 }
 

@@ -24,7 +24,7 @@ class GameManager : public Manager {
   void shutDown() override;
 
   // Only "qx-step" interests are kept here.
-  bool isValid(std::string event_type) const override;
+  bool isValid(std::string event_type) override;
 
   // Runs frames until game over is set; always runs at least one.
   void run();

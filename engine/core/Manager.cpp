@@ -9,7 +9,7 @@ namespace qx {
 Manager::Manager() : m_type("Manager"), m_event_count(0), m_is_started(false) {}
 Manager::~Manager() = default;
 
-bool Manager::isValid(std::string) const {
+bool Manager::isValid(std::string) {
   return false;
 }
 
@@ -85,7 +85,7 @@ int Manager::unregisterInterest(Object* p_o, std::string event_type) {
   return 0;
 }
 
-int Manager::onEvent(const Event* p_event) const {
+int Manager::onEvent(const Event* p_event) {
   std::string type = p_event->getType();
   if (type == UNDEFINED_EVENT) {
     LogManager::getInstance().writeLog(

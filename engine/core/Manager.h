@@ -20,7 +20,7 @@ class Manager {
   virtual ~Manager();
 
   // Whether this manager keeps interest lists for `event_type`; the base keeps none.
-  virtual bool isValid(std::string event_type) const;
+  virtual bool isValid(std::string event_type);
 
   // 0 on success, -1 on failure. A second start warns but still counts as started.
   virtual int startUp();
@@ -37,7 +37,7 @@ class Manager {
 
   // Hands the event to every active object on its type's list, walking a copy of the list so
   // that handlers may register and unregister freely. Returns how many objects got it.
-  int onEvent(const Event* p_event) const;
+  int onEvent(const Event* p_event);
 
  private:
   int findSlot(const std::string& event_type) const;

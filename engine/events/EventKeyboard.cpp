@@ -10,13 +10,13 @@ EventKeyboard::EventKeyboard()
 void EventKeyboard::setKey(Keyboard::Key key) {
   m_key_val = key;
 }
-Keyboard::Key EventKeyboard::getKey() const {
+Keyboard::Key EventKeyboard::getKey() {
   return m_key_val;
 }
 void EventKeyboard::setKeyboardAction(EventKeyboardAction action) {
   m_keyboard_action = action;
 }
-EventKeyboardAction EventKeyboard::getKeyboardAction() const {
+EventKeyboardAction EventKeyboard::getKeyboardAction() {
   return m_keyboard_action;
 }
 

@@ -102,10 +102,14 @@ class EventKeyboard : public Event {
  public:
   EventKeyboard();
 
+  // The accessors a derived keyboard event may override, with these signatures.
   virtual void setKey(Keyboard::Key key);
-  virtual Keyboard::Key getKey() const;
+  virtual Keyboard::Key getKey();
   virtual void setKeyboardAction(EventKeyboardAction action);
-  virtual EventKeyboardAction getKeyboardAction() const;
+  virtual EventKeyboardAction getKeyboardAction();
+  // The stored values, for handlers that hold the event as const (as eventHandler gets it).
+  Keyboard::Key getKey() const { return m_key_val; }
+  EventKeyboardAction getKeyboardAction() const { return m_keyboard_action; }
 
  private:
   Keyboard::Key m_key_val;

@@ -150,7 +150,7 @@ InputManager& InputManager::getInstance() {
   return instance;
 }
 
-bool InputManager::isValid(std::string event_type) const {
+bool InputManager::isValid(std::string event_type) {
   return event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT;
 }
 

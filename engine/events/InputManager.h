@@ -27,7 +27,7 @@ class InputManager : public Manager {
   void shutDown() override;
 
   // Only keyboard and mouse interests are kept here.
-  bool isValid(std::string event_type) const override;
+  bool isValid(std::string event_type) override;
 
   // One pass over the window's input; called once per frame.
   void getInput();

@@ -27,7 +27,7 @@ bool NetworkManager::isNetworkEvent(const std::string& event_type) {
   return false;
 }
 
-bool NetworkManager::isValid(std::string event_type) const {
+bool NetworkManager::isValid(std::string event_type) {
   if (isNetworkEvent(event_type)) return true;
   LogManager::getInstance().writeLog(
       "NetworkManager::isValid(): Error! NetworkManager does not handle %s.", event_type.c_str());

@@ -13,7 +13,7 @@ class NetworkManager : public Manager {
   NetworkManager& operator=(const NetworkManager&) = delete;
 
   // Only the network event types are kept here; any other type is logged and refused.
-  bool isValid(std::string event_type) const override;
+  bool isValid(std::string event_type) override;
 
   // Whether `event_type` is one of the network event types (routing needs no log line).
   static bool isNetworkEvent(const std::string& event_type);

@@ -35,7 +35,7 @@ WorldManager& WorldManager::getInstance() {
   return instance;
 }
 
-bool WorldManager::isValid(std::string event_type) const {
+bool WorldManager::isValid(std::string event_type) {
   if (event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT || event_type == STEP_EVENT) {
     logger().writeLog("WorldManager::isValid(): WorldManager does not handle %s",
                       event_type.c_str());

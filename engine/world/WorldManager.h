@@ -23,7 +23,7 @@ class WorldManager : public Manager {
   int startUp() override;
   // Deletes every remaining object.
   void shutDown() override;
-  bool isValid(std::string event_type) const override;
+  bool isValid(std::string event_type) override;
 
   // Objects call these from their constructor and destructor.
   int insertObject(Object* p_o);

@@ -18,7 +18,7 @@ namespace {
 class OpenManager : public qx::Manager {
  public:
   OpenManager() { setType("OpenManager"); }
-  bool isValid(std::string event_type) const override { return event_type != "refused"; }
+  bool isValid(std::string event_type) override { return event_type != "refused"; }
 };
 
 // Counts what it receives and runs an optional action inside its handler.

@@ -112,3 +112,24 @@ TEST(Events, GameEventsDeriveWithTheirOwnTypeAndComparisonIsExact) {
   shouting.setType("QX-Step");
   EXPECT_NE(shouting.getType(), qx::STEP_EVENT);
 }
+
+namespace {
+// A game's keyboard event written with the documented accessor signatures: `override` makes
+// the compiler hold the engine to them.
+class RemappedKeyboard : public qx::EventKeyboard {
+ public:
+  qx::Keyboard::Key getKey() override { return qx::Keyboard::P; }
+  qx::EventKeyboardAction getKeyboardAction() override { return qx::KEY_DOWN; }
+};
+}  // namespace
+
+TEST(Events, AGamesKeyboardEventOverridesTheDocumentedAccessors) {
+  RemappedKeyboard remapped;
+  remapped.setKey(qx::Keyboard::Q);
+  qx::EventKeyboard& base = remapped;
+  EXPECT_EQ(base.getKey(), qx::Keyboard::P);
+  EXPECT_EQ(base.getKeyboardAction(), qx::KEY_DOWN);
+  // Held as const, as handlers get events, the stored values show.
+  const qx::EventKeyboard& held = remapped;
+  EXPECT_EQ(held.getKey(), qx::Keyboard::Q);
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (tests/fuzz/*_fuzz.cpp) with clang, AddressSanitizer and UBSan,
+# and runs each for SECONDS on its seed corpus and dictionary. Inputs it finds that reach new
+# code are kept in build-fuzz/corpus/NAME (the seeds in the repository are left alone); an
+# input that crashes or fails a sanitizer is saved in build-fuzz/findings/NAME and fails the run.
+# Usage: tools/fuzz.sh [SECONDS] [NAME...]   (default: 5 seconds, every target; the build
+# directory is build-fuzz, or QX_FUZZ_BUILD)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds="${1:-5}"
+shift || true
+tools/setup fuzz
+
+build="${QX_FUZZ_BUILD:-build-fuzz}"
+CXX=clang++ CC=clang cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_FUZZ=ON \
+  -DQX_TESTS=OFF -DQX_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for source in tests/fuzz/*_fuzz.cpp; do
+    stem=$(basename "$source" .cpp)
+    names+=("${stem%_fuzz}")
+  done
+fi
+
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+failed=0
+for name in "${names[@]}"; do
+  work="$build/corpus/$name"
+  findings="$build/findings/$name"
+  mkdir -p "$work" "$findings"
+  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/"
+        -print_final_stats=1)
+  [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
+  seeds=()
+  [ -d "tests/fuzz/corpus/$name" ] && seeds+=("tests/fuzz/corpus/$name")
+  log="$build/fuzz-$name.log"
+  # Each target runs in a scratch directory of its own: some write files to read them back.
+  scratch="$build/scratch/$name"
+  mkdir -p "$scratch"
+  if (cd "$scratch" && "$root/$build/tests/fuzz/fuzz_$name" "${args[@]}" "$root/$work" \
+        "${seeds[@]/#/$root/}") >"$log" 2>&1; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    echo "fuzz $name: ${seconds}s, ${runs:-?} inputs, nothing found"
+  else
+    echo "fuzz $name: FAILED, see $log and $findings" >&2
+    tail -n 40 "$log" >&2
+    failed=1
+  fi
+done
+exit $failed

@@ -55,6 +55,16 @@ bool windowMissing() {
   return !qx::Config::getInstance().getHeadless() && !qx::DisplayManager::getInstance().hasWindow();
 }
 
+// Says in one line on standard error why the game cannot run, stops what did start and gives
+// the program's exit status.
+int cannotRun(const std::string& why) {
+  std::fprintf(stderr, "halvorn: %s\n", why.c_str());
+  LevelManager& level_manager = LevelManager::getInstance();
+  if (level_manager.isStarted()) level_manager.shutDown();
+  qx::GameManager::getInstance().shutDown();
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,13 +73,18 @@ int main(int argc, char** argv) {
   qx::LogManager& log_manager = qx::LogManager::getInstance();
   LevelManager& level_manager = LevelManager::getInstance();
 
-  if (game_manager.startUp() != 0) log_manager.writeLog("Error starting the game manager");
-  if (windowMissing()) {
-    std::fprintf(stderr, "halvorn: no display found; the game needs a window to play in.\n");
-    game_manager.shutDown();
-    return 1;
+  // A game whose engine did not start would run blind (or write its complaints for ever).
+  if (game_manager.startUp() != 0) {
+    log_manager.writeLog("Error starting the game manager");
+    if (windowMissing() && !qx::windowSystemAvailable())
+      return cannotRun("no display found; the game needs a window to play in.");
+    return cannotRun("the engine could not start: " + game_manager.getStartUpFailure() + ".");
   }
-  if (level_manager.startUp() != 0) log_manager.writeLog("Error starting level manager");
+  if (windowMissing()) return cannotRun("no display found; the game needs a window to play in.");
+  if (level_manager.startUp() != 0) {
+    log_manager.writeLog("Error starting level manager");
+    return cannotRun("the level manager could not start.");
+  }
   if (qx::Config::getInstance().getSignals()) qx::catchStopSignals(stopGame);
 
   log_manager.setFlush(true);

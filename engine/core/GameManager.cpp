@@ -46,8 +46,10 @@ int GameManager::startUp() {
   }
   Config& config = Config::getInstance();
   config.loadConfig("");
+  m_failure.clear();
   if (log.startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error! Starting log manager.");
+    m_failure = "the log file '" + log.getFileName() + "' could not be opened";
     return -1;
   }
   log.writeLog("%s", BANNER_RULE);
@@ -68,11 +70,14 @@ int GameManager::startUp() {
 
   if (DisplayManager::getInstance().startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error! Starting display manager.");
+    m_failure = DisplayManager::getInstance().getStartUpFailure();
+    if (m_failure.empty()) m_failure = "the display could not start";
     return -1;
   }
   log.writeLog(1, "Display manager started.");
   if (InputManager::getInstance().startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error! Starting input manager.");
+    m_failure = "the input manager could not start";
     return -1;
   }
   log.writeLog(1, "Input manager started.");
@@ -80,6 +85,7 @@ int GameManager::startUp() {
   // The network manager starts here, as it joins the engine.
   if (ResourceManager::getInstance().startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error! Starting resource manager.");
+    m_failure = "the resource manager could not start";
     return -1;
   }
   log.writeLog(1, "Resource manager started.");
@@ -87,11 +93,13 @@ int GameManager::startUp() {
   WorldManager& world_manager = WorldManager::getInstance();
   if (world_manager.startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error starting world manager.");
+    m_failure = "the world manager could not start";
     return -1;
   }
   log.writeLog(1, "World manager started.");
   if (PathManager::getInstance().startUp() != 0) {
     log.writeLog("GameManager::startUp(): Error starting path manager.");
+    m_failure = "the path manager could not start";
     return -1;
   }
   log.writeLog(1, "Path manager started.");

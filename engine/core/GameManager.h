@@ -20,6 +20,9 @@ class GameManager : public Manager {
   // Loads the configuration, opens the log and starts every engine manager in order.
   // 0 when all started, -1 at the first that did not (those started before stay started).
   int startUp() override;
+  // What the last start-up could not start, in a few words for the player; empty when all
+  // started.
+  const std::string& getStartUpFailure() const { return m_failure; }
   // Stops the managers in the reverse order, the log last.
   void shutDown() override;
 
@@ -47,6 +50,7 @@ class GameManager : public Manager {
   std::atomic<bool> m_stop_requested;
   int m_frame_time;
   int m_step_count;
+  std::string m_failure;
 };
 
 }  // namespace qx

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Manager.h"
 
@@ -22,7 +23,11 @@ class LogManager : public Manager {
   int startUp() override;
   void shutDown() override;
 
-  // Flush after every line.
+  // The file the log was opened on (or could not be), once startUp() has run.
+  const std::string& getFileName() const { return m_file_name; }
+
+  // Flush after every line. Lines written while the game manager is not started (its start-up
+  // and shut-down) are flushed regardless, so that they reach the file whatever happens next.
   void setFlush(bool do_flush = true) { m_do_flush = do_flush; }
 
   // Levelled lines are written only when their level is at most this verbosity (0 by default).
@@ -42,6 +47,7 @@ class LogManager : public Manager {
   bool m_log_time_string;
   bool m_log_step_count;
   FILE* m_p_file;
+  std::string m_file_name;
 };
 
 }  // namespace qx

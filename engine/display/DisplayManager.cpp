@@ -51,6 +51,7 @@ int DisplayManager::startUp() {
   m_window_horizontal_chars = config.getWindowHorizontalChars();
   m_window_vertical_chars = config.getWindowVerticalChars();
   m_headless = config.getHeadless();
+  m_failure.clear();
 
   if (m_headless) {
     logger().writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
@@ -58,6 +59,7 @@ int DisplayManager::startUp() {
     // SFML ends the program when it cannot reach the window system; find out first.
     if (!windowSystemAvailable()) {
       logger().writeLog("DisplayManager::startUp(): Unable to allocate window!");
+      m_failure = "no display could be reached for the window";
       return -1;
     }
     sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
@@ -77,6 +79,7 @@ int DisplayManager::startUp() {
     if (!m_p_window->isOpen()) {
       m_p_window.reset();
       logger().writeLog("DisplayManager::startUp(): Unable to allocate window!");
+      m_failure = "the window could not be opened";
       return -1;
     }
     m_p_window->setMouseCursorVisible(config.getShowMouse());
@@ -86,6 +89,9 @@ int DisplayManager::startUp() {
     if (!m_font.loadFromFile(font_file)) {
       logger().writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
                         font_file.c_str());
+      m_failure = "the font file '" + font_file + "' could not be loaded";
+      // No empty window is left standing for a game that cannot draw.
+      m_p_window.reset();
       return -1;
     }
     m_p_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(cellWidth(), cellHeight()));

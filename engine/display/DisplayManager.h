@@ -96,6 +96,8 @@ class DisplayManager : public Manager {
   int getComposeFrom() const;
   // The character size of the glyphs, in pixels.
   unsigned int getCharacterSize() const;
+  // Why the last start-up failed, in a few words for the player; empty when it did not.
+  const std::string& getStartUpFailure() const { return m_failure; }
 
  private:
   DisplayManager();
@@ -114,6 +116,7 @@ class DisplayManager : public Manager {
   sf::Color m_background_color;
   std::unique_ptr<sf::Text> m_p_text;
   bool m_headless;
+  std::string m_failure;
   // Characters and shapes are composed on the CPU (m_canvas) until something is drawn into
   // the window directly (or a character is turned); after that, for the rest of the frame,
   // they go to the window in batches (m_batch) over what it holds. Small frames go to the

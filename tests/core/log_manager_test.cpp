@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 
@@ -145,4 +146,42 @@ TEST(LogManager, StartAndStopLinesAtLevelFive) {
   EXPECT_EQ(capture.lines(),
             (std::vector<std::string>{"LogManager::startUp(): successfully started.",
                                       "LogManager::shutDown(): successfully stopped."}));
+}
+
+// Start-up lines are in the file as soon as they are written, before any flush was asked for:
+// a start-up that hangs or crashes leaves them behind.
+TEST(LogManager, LinesWrittenBeforeTheGameStartedAreInTheFileAtOnce) {
+  LogCapture capture;
+  qx::LogManager& log = qx::LogManager::getInstance();
+  log.setFlush(false);
+  ASSERT_FALSE(qx::GameManager::getInstance().isStarted());
+  log.writeLog("starting up");
+  EXPECT_EQ(qxtest::readLines(capture.path()).size(), 1u);
+}
+
+// A program that crashes keeps the lines it wrote, though nothing asked for them to be
+// flushed: the crash signal writes them out before the program ends as it would have.
+TEST(LogManagerDeathTest, ACrashKeepsTheLinesWrittenSoFar) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child shares this test's paths
+  for (int signal : {SIGABRT, SIGSEGV, SIGFPE}) {
+    TempDir dir;
+    std::string log_file = dir.path() + "/crash.log";
+    setenv("QUORVEX_CONFIG",
+           dir.write("qx-config.txt", "headless:true,frame_time:0,logfile:" + log_file + ",").c_str(),
+           1);
+    EXPECT_DEATH(
+        {
+          qx::GameManager::getInstance().startUp();
+          qx::LogManager::getInstance().setFlush(false);
+          qx::LogManager::getInstance().writeLog("the last words");
+          std::fprintf(stderr, "the last words\n");
+          std::raise(signal);
+        },
+        "the last words")
+        << signal;
+    std::vector<std::string> lines = qxtest::readLines(log_file);
+    ASSERT_FALSE(lines.empty()) << signal;
+    EXPECT_NE(lines.back().find("the last words"), std::string::npos) << signal;
+    unsetenv("QUORVEX_CONFIG");
+  }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -164,4 +165,55 @@ TEST(Game, WithoutADisplayItSaysSoOnceAndExits) {
   EXPECT_FALSE(has("Welcome to Halvorn. A game by Quenn and Tarv"));  // the game never began
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "** Game engine stopped **");
+}
+
+// An engine that cannot start does not leave the game running blind: one line on standard
+// error says what failed, and the program ends with a failure status.
+TEST(Game, WhenTheEngineCannotStartItSaysWhatFailedAndExits) {
+  {
+    RunDir run;
+    Program program(run, Launch().withConfig("font_file:missing-font.ttf,\n"));
+    EXPECT_EQ(program.waitForExit(30), 1);
+    // The window library may have its own say first.
+    std::string errors = program.standardError();
+    const std::string why =
+        "halvorn: the engine could not start: the font file 'missing-font.ttf' could not be "
+        "loaded.\n";
+    ASSERT_GE(errors.size(), why.size());
+    EXPECT_EQ(errors.substr(errors.size() - why.size()), why);
+    EXPECT_LT(std::count(errors.begin(), errors.end(), '\n'), 5) << errors;
+    std::vector<std::string> lines = program.logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "** Game engine stopped **");
+  }
+  {
+    // The log's folder does not exist: its complaints go to standard error, a few lines, and
+    // the last says why the game does not run.
+    RunDir run;
+    Program program(run, Launch().withConfig("logfile:no-such-folder/quorvex.log,\n")
+                             .withLog("no-such-folder/quorvex.log"));
+    EXPECT_EQ(program.waitForExit(30), 1);
+    std::string errors = program.standardError();
+    EXPECT_LT(std::count(errors.begin(), errors.end(), '\n'), 10) << errors;
+    EXPECT_NE(errors.find("halvorn: the engine could not start: the log file "
+                          "'no-such-folder/quorvex.log' could not be opened.\n"),
+              std::string::npos)
+        << errors;
+  }
+}
+
+// Killed by a signal it did not expect, the program leaves the lines it wrote in its log.
+TEST(Game, ACrashLeavesTheLogWrittenSoFar) {
+  RunDir run;
+  Program program(run);
+  ASSERT_TRUE(program.waitForLine("Welcome to Halvorn. A game by Quenn and Tarv"));
+  ASSERT_TRUE(program.signal(SIGSEGV));
+  // Ended by the signal, or by a sanitizer's report of it.
+  int status = program.waitForExit(30);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1);
+  std::vector<std::string> lines = program.logLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "** Game engine started **"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Welcome to Halvorn. A game by Quenn and Tarv"),
+            lines.end());
 }

@@ -81,6 +81,10 @@ int Program::stop(double seconds) {
   return waitForExit(seconds);
 }
 
+bool Program::signal(int signal_number) {
+  return !m_reaped && kill(m_pid, signal_number) == 0;
+}
+
 int Program::waitForExit(double seconds) {
   bool ended = waitUntil(
       [&] {

@@ -60,6 +60,9 @@ class Program {
   bool waitForLine(const std::string& text, double seconds = 20) const;
   // Sends a termination request and returns the exit status, or -1 if it did not end in time.
   int stop(double seconds = 20);
+  // Sends a signal; false when it has ended already.
+  bool signal(int signal_number);
+  pid_t pid() const { return m_pid; }
   // Waits for the exit status after the program ended by itself; -1 if it did not in time.
   // A program killed by a signal gives 128 plus the signal's number.
   int waitForExit(double seconds = 20);

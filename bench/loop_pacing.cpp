@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
   if (frames < 2) frames = 2;
   if (!std::getenv("QUORVEX_LOG")) setenv("QUORVEX_LOG", "/dev/null", 1);
 
+  // The loop presents every frame in a window; without a display there is nothing to time.
+  if (!qx::windowSystemAvailable()) {
+    std::fprintf(stderr, "bench_loop_pacing: needs a display (is DISPLAY set?)\n");
+    return 1;
+  }
   qx::GameManager& game_manager = qx::GameManager::getInstance();
   if (game_manager.startUp() != 0) {
     std::fprintf(stderr, "bench_loop_pacing: the game manager did not start\n");

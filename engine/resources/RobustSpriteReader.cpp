@@ -20,7 +20,7 @@ int colorOfWord(const std::string& word) {
   return word == "default" ? WHITE : colorFromWord(word);
 }
 
-void logLeftovers(const std::vector<std::string>& lines, const char* section) {
+void logLeftovers(const SectionLines& lines, const char* section) {
   if (lines.empty()) return;
   logger().writeLog(1, "RM::loadRobustSprite(): Warning! Unused %s lines:", section);
   for (const std::string& line : lines) logger().writeLog(1, "\t'%s'", line.c_str());
@@ -31,7 +31,7 @@ void logLeftovers(const std::vector<std::string>& lines, const char* section) {
 Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
   if (!started(true)) return nullptr;
 
-  std::vector<std::string> header = readData(file, "HEADER");
+  SectionLines header = readData(file, "HEADER");
   if (header.empty()) return nullptr;
   logger().writeLog(20, "ResourceManager::loadRobustSprite(): After header, line number: '%d'",
                     getSpriteLineNumber());
@@ -84,7 +84,7 @@ Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
   }
 
   int header_end = getSpriteLineNumber();
-  std::vector<std::string> body = readData(file, "BODY");
+  SectionLines body = readData(file, "BODY");
   if (body.empty()) return nullptr;
   logger().writeLog(20,
                     "ResourceManager::loadRobustSprite(): After reading body: line number is '%d'",
@@ -111,13 +111,19 @@ Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
   p_sprite->setColor(static_cast<Color>(color));
   logger().writeLog(5, "\t       Color: %s", toString(static_cast<Color>(color)).c_str());
 
+  // Frame k's first row is line header_end + 2 + k * (height + 1): the body's opening tag, then
+  // height rows and an end line for every earlier frame. A frame is only reached when all the
+  // earlier ones were read whole, so that is also the number of body lines taken so far, which
+  // (unlike the product, for a height read from the file) cannot overflow.
+  const size_t body_lines = body.size();
   for (int k = 0; k < frames; k++) {
-    Frame frame = readFrame(body, width, height, header_end + 2 + k * (height + 1));
+    int taken = static_cast<int>(body_lines - body.size());
+    Frame frame = readFrame(body, width, height, header_end + 2 + taken);
     if (frame.getString().empty()) {
       logger().writeLog("RM::loadRobustSprite(): Error! No frame data to add.");
       return nullptr;
     }
-    if (p_sprite->addFrame(frame) != 0) {
+    if (p_sprite->addFrame(std::move(frame)) != 0) {
       logger().writeLog("RM::loadRobustSprite(): Error! Cannot add Frame.");
       logger().writeLog("\tFramecount is %d, max is %d", p_sprite->getFrameCount() + 1, frames);
       return nullptr;
@@ -132,7 +138,7 @@ Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
     return nullptr;
   }
 
-  std::vector<std::string> footer = readData(file, "FOOTER");
+  SectionLines footer = readData(file, "FOOTER");
   if (footer.empty()) return nullptr;
   if (matchLineStr(footer, "version").empty()) {
     logger().writeLog("RM::loadRobustSprite(): Error! Missing '%s' in FOOTER (line %d).", "version",

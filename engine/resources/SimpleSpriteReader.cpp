@@ -87,18 +87,20 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
   p_sprite->setColor(static_cast<Color>(color));
   p_sprite->setTransparency(0);
 
-  for (int i = 1; i <= frames; i++) {
-    logger().writeLog(15, "RM::loadSimpleSprite(): Reading frame %d of %d.", i, frames);
+  // Counted from 0 so that no counter ever steps past a declared count, however large; the
+  // messages number frames and rows from 1.
+  for (int i = 0; i < frames; i++) {
+    logger().writeLog(15, "RM::loadSimpleSprite(): Reading frame %d of %d.", i + 1, frames);
     std::string frame_string;
-    for (int j = 1; j <= height; j++) {
+    for (int j = 0; j < height; j++) {
       std::string row = getLine(file, true);
       if (row.empty()) {
         logger().writeLog("RM::loadSimpleSprite(): Error! Unexpected end of file.");
-        logger().writeLog("\tReading frame %d of %d, row %d of %d.", i, frames, j, height);
+        logger().writeLog("\tReading frame %d of %d, row %d of %d.", i + 1, frames, j + 1, height);
         return nullptr;
       }
       int number = getSpriteLineNumber();
-      if (static_cast<int>(row.size()) != width) {
+      if (row.size() != static_cast<size_t>(width)) {
         logger().writeLog("RM::loadSimpleSprite(): Error line %d!", number);
         logger().writeLog("\tLine %2d: '%s'", number, row.c_str());
         logger().writeLog("\tWidth is %d, expected %d.", static_cast<int>(row.size()), width);
@@ -107,7 +109,7 @@ Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
       logger().writeLog(20, "\tLine %2d: '%s'", number, row.c_str());
       frame_string += row;
     }
-    if (p_sprite->addFrame(Frame(width, height, frame_string)) != 0) {
+    if (p_sprite->addFrame(Frame(width, height, std::move(frame_string))) != 0) {
       logger().writeLog("RM::loadSimpleSprite(): Error! Cannot add Frame.");
       logger().writeLog("\tFramecount is %d, max is %d.", p_sprite->getFrameCount() + 1, frames);
       return nullptr;

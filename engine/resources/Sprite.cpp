@@ -1,8 +1,5 @@
 #include "engine/resources/Sprite.h"
 
-#include <new>
-#include <stdexcept>
-
 #include "engine/core/LogManager.h"
 
 namespace qx {
@@ -16,16 +13,9 @@ Sprite::Sprite(int max_frames)
       m_slowdown(1),
       m_transparency(0),
       m_label("[Undefined]") {
-  bool reserved = false;
-  if (max_frames >= 0) {
-    try {
-      m_frames.resize(static_cast<size_t>(max_frames));
-      reserved = true;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-  }
-  if (!reserved) {
+  // The count is only a limit: storage is taken frame by frame in addFrame, so a count read
+  // from a file costs nothing until the file has delivered the frames.
+  if (max_frames < 0) {
     LogManager::getInstance().writeLog("Sprite::Sprite(): Error! Unable to allocate %d frames.",
                                        max_frames);
     return;
@@ -35,7 +25,8 @@ Sprite::Sprite(int max_frames)
 
 int Sprite::addFrame(Frame frame) {
   if (m_frame_count == m_max_frame_count) return -1;
-  m_frames[m_frame_count++] = std::move(frame);
+  m_frames.push_back(std::move(frame));
+  m_frame_count++;
   return 0;
 }
 

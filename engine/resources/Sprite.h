@@ -1,6 +1,6 @@
 // A named sequence of frames sharing one size, one colour, one animation speed and one
-// transparent character. Its frame capacity is fixed when it is made. Sprites loaded from
-// files belong to the resource manager.
+// transparent character. Its frame capacity is fixed when it is made; storage grows with the
+// frames actually added. Sprites loaded from files belong to the resource manager.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ namespace qx {
 
 class Sprite {
  public:
-  // Room for `max_frames` frames; none (and an error line) when that cannot be had.
+  // Holds at most `max_frames` frames; a negative count holds none (and writes an error line).
   explicit Sprite(int max_frames);
 
   int getWidth() const { return m_width; }

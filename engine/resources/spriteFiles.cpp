@@ -33,7 +33,7 @@ std::string getLine(std::istream& stream, bool count) {
   return line;
 }
 
-std::vector<std::string> readData(std::istream& file, std::string name) {
+SectionLines readData(std::istream& file, std::string name) {
   std::string open_tag = "<" + name + ">";
   std::string close_tag = "</" + name + ">";
   std::string line = getLine(file, true);
@@ -42,7 +42,7 @@ std::vector<std::string> readData(std::istream& file, std::string name) {
                       open_tag.c_str(), line.c_str());
     return {};
   }
-  std::vector<std::string> lines;
+  SectionLines lines;
   line = getLine(file, false);
   while (line != close_tag) {
     if (line.empty()) {
@@ -50,50 +50,65 @@ std::vector<std::string> readData(std::istream& file, std::string name) {
                         g_sprite_line, close_tag.c_str());
       return {};
     }
-    lines.push_back(line);
+    lines.push_back(std::move(line));
     line = getLine(file, true);
   }
   g_sprite_line++;
   return lines;
 }
 
-int matchLineInt(std::vector<std::string>& lines, const char* key) {
-  std::string value;
+namespace {
+
+// Hands every line that starts with `key` to `take`, front to back, and removes those lines,
+// keeping the others in order: one pass, however many lines match.
+template <typename Take>
+void takeKeyLines(SectionLines& lines, const std::string& key, Take take) {
+  auto kept = lines.begin();
+  for (auto it = lines.begin(); it != lines.end(); ++it) {
+    if (it->compare(0, key.size(), key) == 0) {
+      take(*it);
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  lines.erase(kept, lines.end());
+}
+
+// A key line's value: what follows the key and one separator character.
+std::string valueOf(const std::string& line, const std::string& key) {
+  return line.size() > key.size() ? line.substr(key.size() + 1) : "";
+}
+
+}  // namespace
+
+int matchLineInt(SectionLines& lines, const char* key) {
   // A value that reads as -1 counts as not found, so the next line of the key draws no warning.
   int result = -1;
   std::string prefix(key);
-  for (auto it = lines.begin(); it != lines.end();) {
-    if (it->compare(0, prefix.size(), prefix) != 0) {
-      ++it;
-      continue;
-    }
+  takeKeyLines(lines, prefix, [&](const std::string& line) {
     if (result != -1)
-      logger().writeLog(1, "matchLineInt(): Warning! '%s' matches multiple lines.", it->c_str());
-    std::string text = it->size() > prefix.size() ? it->substr(prefix.size() + 1) : "";
-    result = std::atoi(text.c_str());
-    it = lines.erase(it);
-  }
+      logger().writeLog(1, "matchLineInt(): Warning! '%s' matches multiple lines.", line.c_str());
+    result = std::atoi(valueOf(line, prefix).c_str());
+  });
   return result;
 }
 
-std::string matchLineStr(std::vector<std::string>& lines, const char* key) {
+std::string matchLineStr(SectionLines& lines, const char* key) {
   std::string result;
   std::string prefix(key);
-  for (auto it = lines.begin(); it != lines.end();) {
-    if (it->compare(0, prefix.size(), prefix) != 0) {
-      ++it;
-      continue;
-    }
+  takeKeyLines(lines, prefix, [&](const std::string& line) {
     if (!result.empty())
-      logger().writeLog(1, "matchLineStr(): Warning! '%s' matches multiple lines.", it->c_str());
-    result = it->size() > prefix.size() ? it->substr(prefix.size() + 1) : "";
-    it = lines.erase(it);
-  }
+      logger().writeLog(1, "matchLineStr(): Warning! '%s' matches multiple lines.", line.c_str());
+    result = valueOf(line, prefix);
+  });
   return result;
 }
 
-Frame readFrame(std::vector<std::string>& lines, int width, int height, int first) {
+Frame readFrame(SectionLines& lines, int width, int height, int first) {
   std::string frame_string;
+  // The sums below stay within the file's own line count: a row's number is formed only once
+  // the rows above it were taken, and the end line's only once all height rows were.
   for (int r = 0; r < height; r++) {
     int number = first + r;
     if (lines.empty()) {
@@ -102,14 +117,14 @@ Frame readFrame(std::vector<std::string>& lines, int width, int height, int firs
     }
     const std::string& row = lines.front();
     logger().writeLog(20, "\tLine %2d: '%s'", number, row.c_str());
-    if (static_cast<int>(row.size()) != width) {
+    if (width < 0 || row.size() != static_cast<size_t>(width)) {
       logger().writeLog("\tError! Line %d: Line length is %d (frame width is %d).", number,
                         static_cast<int>(row.size()), width);
       logger().writeLog("\tLine %d: '%s'", number, row.c_str());
       return Frame();
     }
     frame_string += row;
-    lines.erase(lines.begin());
+    lines.pop_front();
   }
   int end_line = first + height;
   if (lines.empty()) {
@@ -121,8 +136,8 @@ Frame readFrame(std::vector<std::string>& lines, int width, int height, int firs
     logger().writeLog("\tLine %d: '%s'", end_line, lines.front().c_str());
     return Frame();
   }
-  lines.erase(lines.begin());
-  return Frame(width, height, frame_string);
+  lines.pop_front();
+  return Frame(width, height, std::move(frame_string));
 }
 
 }  // namespace qx

@@ -2,9 +2,9 @@
 // being loaded, and the section, key and frame readers of the tagged format.
 #pragma once
 
+#include <deque>
 #include <istream>
 #include <string>
-#include <vector>
 
 #include "engine/resources/Frame.h"
 
@@ -19,16 +19,21 @@ void setSpriteLineNumber(int line);
 // no longer good.
 std::string getLine(std::istream& stream, bool count);
 
+// A section's lines. Frames are taken from the front and key lines from anywhere, each in time
+// proportional to what is taken, so reading a section is linear in its size.
+using SectionLines = std::deque<std::string>;
+
 // The lines between "<name>" and "</name>"; empty on any error.
-std::vector<std::string> readData(std::istream& file, std::string name);
+SectionLines readData(std::istream& file, std::string name);
 
 // The value of the (last) line starting with `key`, and every such line removed from the list:
-// -1 / empty when there is none.
-int matchLineInt(std::vector<std::string>& lines, const char* key);
-std::string matchLineStr(std::vector<std::string>& lines, const char* key);
+// -1 / empty when there is none. One pass over the list.
+int matchLineInt(SectionLines& lines, const char* key);
+std::string matchLineStr(SectionLines& lines, const char* key);
 
 // Takes the next frame (height rows and an "end" line) from the front of a body; `first` is
-// the file line number of its first row. The empty frame on error.
-Frame readFrame(std::vector<std::string>& lines, int width, int height, int first);
+// the file line number of its first row. The empty frame on error. Only rows the body holds
+// are looked at, whatever the height.
+Frame readFrame(SectionLines& lines, int width, int height, int first);
 
 }  // namespace qx

@@ -1,8 +1,12 @@
 // Both sprite file formats: accepted files, and a table of broken files per format with the
-// exact lines each failure writes. A failed load leaves the manager as it was.
+// exact lines each failure writes. A failed load leaves the manager as it was, and costs memory
+// and time in proportion to the file, whatever sizes the file declares.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -79,6 +83,29 @@ std::string caseName(const testing::TestParamInfo<Broken>& info) {
 
 const std::string NOT_LOADED = "RM::loadSprite(): Sprite 'x' NOT loaded.";
 
+// A small file of tests/resources/data/bad-sprites that claims far more than it holds.
+std::string badSprite(const std::string& name) {
+  std::ifstream file(std::string(QX_TEST_DATA) + "/bad-sprites/" + name, std::ios::binary);
+  EXPECT_TRUE(file.is_open()) << name;
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Processor time this thread has used, in seconds.
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The most memory the process has held so far, in kilobytes.
+long peakMemoryKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 std::vector<Broken> brokenSimpleFiles() {
   std::string garbage;
   for (int c = 0x80; c < 0xc0; c++) garbage += static_cast<char>(c);
@@ -144,6 +171,10 @@ std::vector<Broken> brokenSimpleFiles() {
        "",
        {"RM::loadSprite(): Error! Unknown sprite file format.",
         "RM::loadSprite(): First line is ''.", NOT_LOADED}},
+      {"ClaimsAHundredMillionFrames",
+       badSprite("simple-claims-100000000-frames.txt"),
+       {"RM::loadSimpleSprite(): Error! Unexpected end of file.",
+        "\tReading frame 2 of 100000000, row 1 of 1.", NOT_LOADED}},
       {"BinaryGarbage",
        garbage,
        {"RM::loadSprite(): Error! Unknown sprite file format.",
@@ -200,6 +231,14 @@ std::vector<Broken> brokenRobustFiles() {
       {"SomethingBetweenSections",
        replaced(ROBUST, "</HEADER>\n<BODY>", "</HEADER>\n\n<BODY>"),
        {"readData(): Error line 9! Expected '<BODY>', have ''.", NOT_LOADED}},
+      {"ClaimsMillionsOfFrames",
+       badSprite("robust-claims-214748364-frames.txt"),
+       {"\tError! Line 9: No more frame data before 'end'.",
+        "RM::loadRobustSprite(): Error! No frame data to add.", NOT_LOADED}},
+      {"HeightOfTheLargestInteger",
+       badSprite("robust-height-2147483647.txt"),
+       {"\tError! Line 8: Line length is 3 (frame width is 1).", "\tLine 8: 'end'",
+        "RM::loadRobustSprite(): Error! No frame data to add.", NOT_LOADED}},
       {"OpeningTagWithBlank",
        replaced(ROBUST, "<HEADER>", "<HEADER> "),
        {"RM::loadSprite(): Error! Unknown sprite file format.",
@@ -227,7 +266,10 @@ void checkRefused(const Broken& broken,
                   const std::function<int(const std::string&, const std::string&)>& load) {
   LogCapture capture;
   ResourceManager& rm = ResourceManager::getInstance();
+  long memory_before = peakMemoryKb();
   EXPECT_EQ(load(broken.content, "x"), -1);
+  // A few hundred bytes may not cost more than a little memory, whatever they declare.
+  EXPECT_LT(peakMemoryKb() - memory_before, 64 * 1024);
   EXPECT_EQ(capture.lines(), broken.lines);
   EXPECT_EQ(rm.getSpriteCount(), 1);
   EXPECT_NE(rm.getSprite("earlier"), nullptr);
@@ -286,6 +328,60 @@ TEST_F(SpriteFiles, RobustFileLoadsWithKeysInAnyOrderAndWindowsLineEnds) {
   EXPECT_EQ(p_sprite->getTransparency(), '#');
   EXPECT_EQ(p_sprite->getFrame(0).getString(), "a#cdef");
   EXPECT_EQ(p_sprite->getFrame(1).getString(), "ghi#k#");
+}
+
+// A file sixteen times bigger may take at most four times sixteen times as long to load; a
+// reader whose work per line grows with the lines it has read or has left needs some two hundred
+// times as long. Each size is timed by the processor time of the fastest of three loads, which
+// other programs sharing the machine do not stretch.
+TEST_F(SpriteFiles, LoadingTimeFollowsTheFileSize) {
+  struct Shape {
+    const char* name;
+    std::function<std::string(int)> file;  // a sprite of n frames, rows or key lines
+  };
+  auto repeat = [](const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += text;
+    return out;
+  };
+  const std::string FOOTER = "</BODY>\n<FOOTER>\nversion 1\n</FOOTER>\n";
+  const Shape shapes[] = {
+      {"robust frames",
+       [&](int n) {
+         return "<HEADER>\nframes " + std::to_string(n) + "\nwidth 1\nheight 1\n</HEADER>\n" +
+                "<BODY>\n" + repeat("x\nend\n", n) + FOOTER;
+       }},
+      {"robust rows",
+       [&](int n) {
+         return "<HEADER>\nframes 1\nwidth 1\nheight " + std::to_string(n) + "\n</HEADER>\n" +
+                "<BODY>\n" + repeat("x\n", n) + "end\n" + FOOTER;
+       }},
+      {"robust key lines",  // the last of n "width" lines wins
+       [&](int n) {
+         return "<HEADER>\nframes 1\n" + repeat("width 1\n", n) + "height 1\n</HEADER>\n" +
+                "<BODY>\nx\nend\n" + FOOTER;
+       }},
+      {"simple frames",
+       [&](int n) { return std::to_string(n) + "\n1\n1\n0\nwhite\n" + repeat("x\n", n); }},
+  };
+  ResourceManager& rm = ResourceManager::getInstance();
+  auto fastestLoad = [&](const std::string& path) {
+    double fastest = 1e9;
+    for (int run = 0; run < 3; run++) {
+      double start = processorSeconds();
+      EXPECT_EQ(rm.loadSprite(path, "timed"), 0) << path;
+      fastest = std::min(fastest, processorSeconds() - start);
+    }
+    return fastest;
+  };
+  const int SMALL = 1000, BIG = 16 * SMALL;
+  for (const Shape& shape : shapes) {
+    double small = fastestLoad(dir.write("small.txt", shape.file(SMALL)));
+    double big = fastestLoad(dir.write("big.txt", shape.file(BIG)));
+    EXPECT_LT(big, 4 * 16 * small) << shape.name << ": " << small << " s, then " << big << " s";
+    ResourceManager::getInstance().shutDown();
+    ResourceManager::getInstance().startUp();
+  }
 }
 
 TEST_F(SpriteFiles, RobustWarningsAndNotesDoNotStopTheLoad) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <limits>
 
 #include "engine/core/LogManager.h"
 #include "engine/resources/Animation.h"
@@ -47,6 +50,28 @@ TEST(Sprite, FixedCapacityAndFramesOutOfRange) {
   EXPECT_EQ(refused.addFrame(Frame(1, 1, "x")), -1);
   EXPECT_EQ(capture.lines(),
             std::vector<std::string>{"Sprite::Sprite(): Error! Unable to allocate -1 frames."});
+}
+
+// The capacity is a limit, not storage: a sprite allowed two billion frames holds only those it
+// was given.
+TEST(Sprite, CapacityCostsNothingUntilFramesArrive) {
+  auto peakMemoryKb = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  long before = peakMemoryKb();
+  qxtest::LogCapture capture;
+  const int MOST = std::numeric_limits<int>::max();
+  Sprite sprite(MOST);
+  EXPECT_EQ(sprite.getMaxFrameCount(), MOST);
+  for (const char* picture : {"ab", "cd", "ef"})
+    EXPECT_EQ(sprite.addFrame(Frame(2, 1, picture)), 0);
+  EXPECT_EQ(sprite.getFrameCount(), 3);
+  EXPECT_EQ(sprite.getFrame(2).getString(), "ef");
+  EXPECT_TRUE(sprite.getFrame(3).getString().empty());
+  EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
+  EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(Animation, SlowdownFreezingAndWrapping) {

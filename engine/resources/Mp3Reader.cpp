@@ -77,22 +77,25 @@ void Mp3Reader::ensureRegistered() {
   }();
 }
 
-bool Mp3Reader::check(sf::InputStream& stream) {
+sf::Int64 Mp3Reader::tagLength(sf::InputStream& stream) {
   std::array<unsigned char, 10> head{};
-  if (!readAt(stream, 0, head.data(), 4)) return false;
-  sf::Int64 frame_at = 0;
-  if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
-    // ID3v2: version 2 to 4, then a "syncsafe" size of seven bits per byte.
-    if (!readAt(stream, 0, head.data(), 10) || head[3] < 2 || head[3] > 4 || head[4] == 0xFF)
-      return false;
-    if ((head[6] | head[7] | head[8] | head[9]) & 0x80) return false;
-    sf::Int64 size = (head[6] << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
-    bool has_footer = head[5] & 0x10;
-    frame_at = 10 + size + (has_footer ? 10 : 0);
-  }
+  if (!readAt(stream, 0, head.data(), 3) || head[0] != 'I' || head[1] != 'D' || head[2] != '3')
+    return 0;
+  // ID3v2: version 2 to 4, then a "syncsafe" size of seven bits per byte.
+  if (!readAt(stream, 0, head.data(), 10) || head[3] < 2 || head[3] > 4 || head[4] == 0xFF)
+    return -1;
+  if ((head[6] | head[7] | head[8] | head[9]) & 0x80) return -1;
+  sf::Int64 size = (head[6] << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
+  bool has_footer = head[5] & 0x10;
+  return 10 + size + (has_footer ? 10 : 0);
+}
+
+bool Mp3Reader::check(sf::InputStream& stream) {
+  sf::Int64 frame_at = tagLength(stream);
   unsigned char bytes[4];
   FrameHeader first{};
-  if (!readAt(stream, frame_at, bytes, 4) || !parseFrameHeader(bytes, first)) return false;
+  if (frame_at < 0 || !readAt(stream, frame_at, bytes, 4) || !parseFrameHeader(bytes, first))
+    return false;
   // A file that ends before a second frame is judged by its first header; open() decides.
   FrameHeader second{};
   if (first.length == 0 || !readAt(stream, frame_at + first.length, bytes, 4)) return true;
@@ -158,10 +161,30 @@ bool Mp3Reader::open(sf::InputStream& stream, Info& info) {
 
 void Mp3Reader::seek(sf::Uint64 sample_offset) {
   if (!m_p_handle) return;
-  sf::Uint64 frame = std::min(sample_offset, m_sample_count) / m_channel_count;
-  off_t at = mpg123_seek(m_p_handle, static_cast<off_t>(frame), SEEK_SET);
+  // At or past the end there is nothing left to read, and asking the decoder would not say so
+  // reliably: in a corrupt stream it can land frames before the end.
+  if (sample_offset >= m_sample_count) {
+    m_position = m_sample_count;
+    return;
+  }
+  off_t frame = static_cast<off_t>(sample_offset / m_channel_count);
+  off_t at = mpg123_seek(m_p_handle, frame, SEEK_SET);
   // Where the decoder is after a failed seek is unknown: read nothing rather than the wrong part.
-  m_position = at < 0 ? m_sample_count : static_cast<sf::Uint64>(at) * m_channel_count;
+  // In a stream whose frames disagree it can also land short of the target; decoding up to the
+  // target brings it where the caller asked to be.
+  m_position = m_sample_count;
+  if (at < 0 || at > frame) return;
+  m_position = static_cast<sf::Uint64>(at) * m_channel_count;
+  if (!skipTo(static_cast<sf::Uint64>(frame) * m_channel_count)) m_position = m_sample_count;
+}
+
+bool Mp3Reader::skipTo(sf::Uint64 target) {
+  std::array<sf::Int16, 4608> scrap;  // two stereo MPEG-1 frames
+  while (m_position < target) {
+    sf::Uint64 wanted = std::min<sf::Uint64>(scrap.size(), target - m_position);
+    if (read(scrap.data(), wanted) == 0) return false;
+  }
+  return true;
 }
 
 sf::Uint64 Mp3Reader::read(sf::Int16* p_samples, sf::Uint64 max_count) {

@@ -18,6 +18,9 @@ class Mp3Reader : public sf::SoundFileReader {
   // Whether the stream starts like an MP3 file: an optional ID3v2 tag, then a Layer III frame
   // header, followed (when the file is long enough) by a second header of the same stream.
   static bool check(sf::InputStream& stream);
+  // The bytes an ID3v2 tag takes at the start of the stream (footer included): 0 without a
+  // tag, -1 when the tag's header is malformed. Other formats may carry such a tag too.
+  static sf::Int64 tagLength(sf::InputStream& stream);
 
   Mp3Reader() = default;
   ~Mp3Reader() override;
@@ -27,13 +30,16 @@ class Mp3Reader : public sf::SoundFileReader {
   // Opens the stream, counts its frames and fills in the format and the sample count (all
   // channels together, encoder delay and padding removed). False when it is not decodable.
   bool open(sf::InputStream& stream, Info& info) override;
-  // Moves to a sample offset (all channels together); past the end reads nothing.
+  // Moves to a sample offset (all channels together), rounded down to a whole sample frame.
+  // At or past the end, or where the decoder cannot get to the offset, reads give nothing.
   void seek(sf::Uint64 sample_offset) override;
   // Decodes up to max_count 16-bit samples; returns how many were written.
   sf::Uint64 read(sf::Int16* p_samples, sf::Uint64 max_count) override;
 
  private:
   void close();
+  // Decodes and drops samples until the position reaches `target`; false if the stream ends.
+  bool skipTo(sf::Uint64 target);
 
   mpg123_handle_struct* m_p_handle = nullptr;
   unsigned int m_channel_count = 0;

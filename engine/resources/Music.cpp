@@ -1,7 +1,10 @@
 #include "engine/resources/Music.h"
 
+#include <SFML/Audio/InputSoundFile.hpp>
+
 #include "engine/core/LogManager.h"
 #include "engine/resources/Mp3Reader.h"
+#include "engine/resources/Sound.h"
 
 namespace qx {
 
@@ -9,6 +12,16 @@ Music::Music() : m_label("[Undefined]") {}
 
 int Music::loadMusic(std::string file_name) {
   Mp3Reader::ensureRegistered();
+  if (audioFileFormat(file_name) == AudioFormat::NONE) return -1;
+  // The file is tried on a decoder of its own first. The stream closes what it had as soon as
+  // it opens another file, and once open it seeks whenever it stops, which a decoder without
+  // channels cannot do; so it only ever gets a file known to be playable.
+  {
+    sf::InputSoundFile trial;
+    if (!trial.openFromFile(file_name) ||
+        !isPlayableAudio(trial.getChannelCount(), trial.getSampleRate(), trial.getSampleCount()))
+      return -1;
+  }
   return m_music.openFromFile(file_name) ? 0 : -1;
 }
 

@@ -15,7 +15,8 @@ class Music {
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;
 
-  // Opens the file (WAV, OGG, FLAC or MP3) for streaming. -1, without a log line, on failure.
+  // Opens the file (WAV, OGG, FLAC or MP3) for streaming. -1, without a log line, when the file
+  // is not playable audio; the stream then keeps the file it had.
   int loadMusic(std::string file_name);
 
   // Starts the music (or resumes it after a pause) and then sets its looping.

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <SFML/Audio/InputSoundFile.hpp>
+#include <SFML/Audio/OutputSoundFile.hpp>
 #include <SFML/System/MemoryInputStream.hpp>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +23,7 @@
 #include "engine/core/LogManager.h"
 #include "engine/resources/Mp3Reader.h"
 #include "engine/resources/Music.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/resources/Sound.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WaveCapture.h"
@@ -50,6 +60,26 @@ std::string dataFile(const std::string& name) {
   return std::string(QX_TEST_DATA) + "/" + name;
 }
 
+// Hand-made and fuzzer-found files that no audio object may take for a sound (see the tests
+// that use them for what each one is).
+std::string badFile(const std::string& name) {
+  return dataFile("bad-audio/" + name);
+}
+
+// Writes `frames` sample frames of a 440 Hz tone through SFML's own writer, which picks the
+// format (WAV, OGG or FLAC) by the extension; returns the path.
+std::string writeTone(const TempDir& dir, const std::string& name, unsigned int rate,
+                      unsigned int channels, size_t frames) {
+  std::string path = dir.path() + "/" + name;
+  sf::OutputSoundFile out;
+  if (!out.openFromFile(path, rate, channels)) return path;
+  std::vector<sf::Int16> samples(frames * channels);
+  for (size_t i = 0; i < samples.size(); i++)
+    samples[i] = static_cast<sf::Int16>(12000 * std::sin(i / channels * 6.2832 * 440 / rate));
+  out.write(samples.data(), samples.size());
+  return path;
+}
+
 std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -72,6 +102,24 @@ void sleepMs(int ms) {
 // Polls until `done` holds, for up to ten seconds.
 bool waitFor(const std::function<bool()>& done) {
   return qxtest::waitUntil(done, 10, 10);
+}
+
+// Runs `load` on a thread of its own and waits up to ten seconds for its result. A load that
+// never returns is left running, so that the test fails instead of hanging; `load` must own
+// everything it touches.
+bool loadsInTime(const std::function<int()>& load, int& result) {
+  auto outcome = std::make_shared<std::atomic<int>>(INT_MIN);
+  std::thread([outcome, load] { outcome->store(load()); }).detach();
+  bool returned = waitFor([&] { return outcome->load() != INT_MIN; });
+  result = outcome->load();
+  return returned;
+}
+
+// The most memory this process has held so far, in megabytes.
+long peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
 }
 
 }  // namespace
@@ -212,6 +260,187 @@ TEST(Mp3Reader, TruncatedFilesKeepOnlyTheWholeFramesBeforeTheCut) {
   ASSERT_EQ(music.loadMusic(half), 0);
   EXPECT_GT(music.getStream().getDuration().asSeconds(), 0.125f);
   EXPECT_LT(music.getStream().getDuration().asSeconds(), 0.5f);
+}
+
+// Every format the engine reads is told by its own first bytes, an ID3v2 tag in front of FLAC
+// data included, and loads with its rate, channels and length.
+TEST(AudioFiles, EachFormatLoadsAsSoundAndAsMusic) {
+  TempDir dir;
+  std::string flac = readBytes(writeTone(dir, "tone.flac", 22050, 2, 2205));
+  std::string id3 = std::string("ID3\x04\0\0\0\0\0\x0A", 10) + std::string(10, '\0');
+  struct Case {
+    std::string file;
+    unsigned int rate, channels;
+    sf::Uint64 frames;
+  };
+  const std::vector<Case> cases = {
+      {writeTone(dir, "mono.wav", 8000, 1, 800), 8000, 1, 800},
+      {writeTone(dir, "stereo.wav", 44100, 2, 4410), 44100, 2, 4410},
+      {writeTone(dir, "mono.ogg", 16000, 1, 1600), 16000, 1, 1600},
+      {writeTone(dir, "stereo.ogg", 48000, 2, 4800), 48000, 2, 4800},
+      {writeTone(dir, "mono.flac", 11025, 1, 1103), 11025, 1, 1103},
+      {dir.write("tagged.flac", id3 + flac), 22050, 2, 2205},
+      {dataFile("mono_32000.mp3"), 32000, 1, 16000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    qx::Sound sound;
+    ASSERT_EQ(sound.loadSound(c.file), 0);
+    EXPECT_EQ(sound.getSoundBuffer().getSampleRate(), c.rate);
+    EXPECT_EQ(sound.getSoundBuffer().getChannelCount(), c.channels);
+    EXPECT_NEAR(static_cast<double>(sound.getSoundBuffer().getSampleCount()),
+                static_cast<double>(c.frames * c.channels), c.rate / 100.0);
+    EXPECT_NEAR(toWave(sound.getSoundBuffer()).frequency(0, 0, c.frames), 440, 440 * 0.05);
+    qx::Music music;
+    ASSERT_EQ(music.loadMusic(c.file), 0);
+    EXPECT_EQ(music.getStream().getSampleRate(), c.rate);
+    EXPECT_EQ(music.getStream().getChannelCount(), c.channels);
+  }
+}
+
+// Files a decoder opens but the engine cannot play: no channels, a rate no audio is made at, no
+// samples, more channels than a sound or music may have. None of them loads, and a Sound or
+// Music that held something keeps it. "ff f9" is the start of a FLAC frame with no stream
+// header: SFML's FLAC reader opened it with no channels, and the stream then divided by zero
+// when stopped or destroyed.
+TEST(AudioFiles, FilesWithoutPlayableSamplesFailAndKeepWhatWasLoaded) {
+  TempDir dir;
+  std::vector<std::string> files = {
+      badFile("flac-frame-only.mp3"),
+      badFile("wav-rate-0.wav"),
+      badFile("wav-rate-10mhz.wav"),
+      badFile("wav-no-samples.wav"),
+      writeTone(dir, "quad.wav", 8000, 4, 800),
+      writeTone(dir, "quad.ogg", 8000, 4, 800),
+      writeTone(dir, "three.flac", 8000, 3, 800),
+  };
+  std::string good = dataFile("stereo_44100.mp3");
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    testing::internal::CaptureStderr();  // SFML's own complaints
+    qx::Sound fresh;
+    EXPECT_EQ(fresh.loadSound(file), -1);
+    EXPECT_EQ(fresh.getPlayer(), nullptr);
+    qx::Sound loaded;
+    ASSERT_EQ(loaded.loadSound(good), 0);
+    EXPECT_EQ(loaded.loadSound(file), -1);
+    EXPECT_EQ(loaded.getSoundBuffer().getChannelCount(), 2u);
+    EXPECT_EQ(loaded.getSoundBuffer().getSampleRate(), 44100u);
+    EXPECT_EQ(loaded.getSoundBuffer().getSampleCount(), 2u * 22050);
+
+    qx::Music never_opened;
+    EXPECT_EQ(never_opened.loadMusic(file), -1);
+    EXPECT_EQ(never_opened.getStream().getChannelCount(), 0u);
+    qx::Music opened;
+    ASSERT_EQ(opened.loadMusic(good), 0);
+    EXPECT_EQ(opened.loadMusic(file), -1);
+    EXPECT_EQ(opened.getStream().getChannelCount(), 2u);
+    EXPECT_NEAR(opened.getStream().getDuration().asSeconds(), 0.5, 0.005);
+    opened.play(false);  // still streams its own file
+    EXPECT_TRUE(waitFor([&] { return opened.getStream().getPlayingOffset() > sf::Time::Zero; }));
+    opened.stop();
+    testing::internal::GetCapturedStderr();
+  }  // each object is destroyed here, which is where the FLAC frame's stream used to fail
+}
+
+// A directory or a named pipe is never handed to a decoder: SFML's FLAC check never returned
+// on a directory, and opening a pipe waits for a writer that never comes.
+TEST(AudioFiles, DirectoriesAndPipesFailAtOnce) {
+  TempDir dir;
+  std::string folder = dir.path() + "/sounds.mp3";
+  std::string pipe = dir.path() + "/stream.ogg";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {folder, pipe}) {
+    SCOPED_TRACE(path);
+    int result = 0;
+    ASSERT_TRUE(loadsInTime([path] { return qx::Sound().loadSound(path); }, result));
+    EXPECT_EQ(result, -1);
+    ASSERT_TRUE(loadsInTime([path] { return qx::Music().loadMusic(path); }, result));
+    EXPECT_EQ(result, -1);
+  }
+}
+
+// A WAV header claiming 256 MB of samples in front of 64 bytes: the claim is not believed
+// before the samples come, so loading fails without taking the memory it names.
+TEST(AudioFiles, AClaimedSampleCountIsNotAllocatedUpFront) {
+  std::string file = badFile("wav-claims-256mb.wav");
+  long before = peakMegabytes();
+  qx::Sound sound;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(sound.loadSound(file), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_LT(peakMegabytes() - before, 64);
+}
+
+// Through the resource manager: a file that fails is named in the one line the manager writes,
+// is not counted, and the resource loaded earlier under the same label is the one found.
+TEST(AudioLoading, AFailedLoadLogsItsFileAndKeepsTheEarlierResource) {
+  TempDir dir;
+  std::string folder = dir.path() + "/hum.mp3";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::string frame = badFile("flac-frame-only.mp3");
+  std::string good = dataFile("mono_22050.mp3");
+  qx::ResourceManager& rm = qx::ResourceManager::getInstance();
+  ASSERT_EQ(rm.startUp(), 0);
+  LogCapture capture;
+  ASSERT_EQ(rm.loadSound(good, "boom"), 0);
+  ASSERT_EQ(rm.loadMusic(good, "hum"), 0);
+  qx::Sound* p_sound = rm.getSound("boom");
+  qx::Music* p_music = rm.getMusic("hum");
+  int result = 0;
+  ASSERT_TRUE(loadsInTime([&rm, folder] { return rm.loadSound(folder, "boom"); }, result));
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(rm.loadSound(frame, "boom"), -1);
+  ASSERT_TRUE(loadsInTime([&rm, folder] { return rm.loadMusic(folder, "hum"); }, result));
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(rm.loadMusic(frame, "hum"), -1);
+  EXPECT_EQ(capture.lines(),
+            (Lines{
+                "RM::loadSound(): Error! Cannot load sound from file '" + folder + "'.",
+                "RM::loadSound(): Error! Cannot load sound from file '" + frame + "'.",
+                "RM::loadmusic(): Error! Cannot load music from file '" + folder + "'.",
+                "RM::loadmusic(): Error! Cannot load music from file '" + frame + "'.",
+            }));
+  EXPECT_EQ(rm.getSoundCount(), 1);
+  EXPECT_EQ(rm.getMusicCount(), 1);
+  EXPECT_EQ(rm.getSound("boom"), p_sound);
+  EXPECT_EQ(rm.getMusic("hum"), p_music);
+  EXPECT_EQ(p_sound->getSoundBuffer().getSampleRate(), 22050u);
+  EXPECT_EQ(p_music->getStream().getSampleRate(), 22050u);
+  rm.shutDown();  // stops every slot that was counted
+}
+
+// Seeks in corrupt streams the fuzzer found: at or past the end nothing more is read, and
+// inside the stream never more than what lies between the target and the end. Before, the
+// decoder landed frames short of the target and the reader went on from there.
+TEST(Mp3Reader, SeeksInCorruptStreamsReadNoMoreThanIsLeft) {
+  for (const char* name : {"mp3-seek-short.mp3", "mp3-seek-mixed-frames.mp3"}) {
+    SCOPED_TRACE(name);
+    std::string bytes = readBytes(badFile(name));
+    sf::MemoryInputStream stream;
+    stream.open(bytes.data(), bytes.size());
+    qx::Mp3Reader reader;
+    sf::SoundFileReader::Info info{};
+    ASSERT_TRUE(reader.open(stream, info));
+    const sf::Uint64 count = info.sampleCount;
+    const unsigned int channels = info.channelCount;
+    std::vector<sf::Int16> buffer(count + 4096);
+    ASSERT_EQ(reader.read(buffer.data(), buffer.size()), count);
+    size_t landed_short = 0;
+    for (sf::Uint64 target = 0; target <= count + 4 * channels; target += channels) {
+      reader.seek(target);
+      sf::Uint64 got = reader.read(buffer.data(), buffer.size());
+      if (target >= count) {
+        ASSERT_EQ(got, 0u) << "after a seek to " << target << " of " << count;
+      } else {
+        ASSERT_LE(got, count - target) << "after a seek to " << target << " of " << count;
+        landed_short += got < count - target;
+      }
+    }
+    // Where the decoder cannot reach the target it reads nothing; that stays the exception.
+    EXPECT_LT(landed_short, count / channels / 4);
+  }
 }
 
 TEST(Sound, PlayWritesItsLevel5LineThenStartsAndSetsLoopingStopEnds) {

@@ -1,5 +1,7 @@
 #include "engine/core/Config.h"
 
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 
@@ -12,16 +14,82 @@ namespace qx {
 
 namespace {
 
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
+
 const char* boolText(bool value) {
   return value ? "true" : "false";
 }
 
-// Each setter is handed the key's value only when it is present and not empty.
-void setInt(const std::string& value, int& setting) {
-  setting = std::atoi(value.c_str());
+void refuse(const char* key, const std::string& value, const std::string& allowed,
+            const std::string& kept) {
+  logger().writeLog("Config::loadConfig(): Warning! %s '%s' refused (must be %s); keeping %s.", key,
+                    value.c_str(), allowed.c_str(), kept.c_str());
 }
+
+// What a number is allowed to be, in the words of the warning.
+std::string allowedText(int min, int max) {
+  if (min == INT_MIN) return "at most " + std::to_string(max);
+  if (max == INT_MAX) return "at least " + std::to_string(min);
+  return "from " + std::to_string(min) + " to " + std::to_string(max);
+}
+
+enum class Parsed { NUMBER, NOT_A_NUMBER, TOO_LARGE };
+
+// Reads a number as atoi() does (a sign, then digits; anything after the digits is ignored,
+// which is what a value that runs on into the next line gives), but tells a value without
+// digits, or one beyond an int, from a number instead of turning it into 0 or a wrapped value.
+Parsed parseInt(const std::string& text, int& number) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+    return Parsed::NOT_A_NUMBER;
+  long long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); i++) {
+    value = value * 10 + (text[i] - '0');
+    if (value > -static_cast<long long>(INT_MIN)) return Parsed::TOO_LARGE;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return Parsed::TOO_LARGE;
+  number = static_cast<int>(value);
+  return Parsed::NUMBER;
+}
+
+// Each setter is handed the key's value only when it is present and not empty.
+void setInt(const char* key, const std::string& value, int& setting, int min = INT_MIN,
+            int max = INT_MAX) {
+  int number = 0;
+  Parsed parsed = parseInt(value, number);
+  if (parsed == Parsed::NUMBER && number >= min && number <= max) {
+    setting = number;
+    return;
+  }
+  std::string allowed = parsed == Parsed::NOT_A_NUMBER ? "a number"
+                        : parsed == Parsed::TOO_LARGE   ? "a number that fits an int"
+                                                        : allowedText(min, max);
+  refuse(key, value, allowed, std::to_string(setting));
+}
+
 void setBool(const std::string& value, bool& setting) {
   setting = value == "true";
+}
+
+// Read as atof() reads it, but kept only when it is a number above 0 and at most the maximum:
+// no infinity, no NaN, nothing that turns into 0 as a float.
+void setFontScale(const std::string& value, float& setting) {
+  const char* p_begin = value.c_str();
+  char* p_end = nullptr;
+  double number = std::strtod(p_begin, &p_end);
+  bool valid = p_end != p_begin && number > 0 && number <= FONT_SCALE_MAX &&
+               static_cast<float>(number) > 0;
+  if (valid) {
+    setting = static_cast<float>(number);
+    return;
+  }
+  refuse("font_scale", value, "a number above 0 and at most " + toString(FONT_SCALE_MAX),
+         toString(setting));
 }
 
 void setColor(const std::string& value, int& setting) {
@@ -30,7 +98,7 @@ void setColor(const std::string& value, int& setting) {
     setting = color;
     return;
   }
-  LogManager::getInstance().writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
+  logger().writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
 }
 
 void setStyle(const std::string& value, int& setting) {
@@ -38,10 +106,16 @@ void setStyle(const std::string& value, int& setting) {
     setting = 0;
     return;
   }
-  int style = std::atoi(value.c_str());
-  if (style == 0) {
-    LogManager::getInstance().writeLog("loadConfig(): Unsupported window style '%s'",
-                                       value.c_str());
+  int style = 0;
+  Parsed parsed = parseInt(value, style);
+  if (parsed == Parsed::NOT_A_NUMBER || (parsed == Parsed::NUMBER && style == 0)) {
+    logger().writeLog("loadConfig(): Unsupported window style '%s'", value.c_str());
+    return;
+  }
+  // Bits beyond SFML's four mean nothing; a negative number would be every bit at once.
+  if (parsed == Parsed::TOO_LARGE || style < 1 || style > WINDOW_STYLE_MAX) {
+    refuse("window_style", value, "none or a number " + allowedText(1, WINDOW_STYLE_MAX),
+           std::to_string(setting));
     return;
   }
   setting = style;
@@ -53,9 +127,28 @@ void setState(const std::string& value, int& setting) {
   } else if (value == "default") {
     setting = 0;
   } else {
-    LogManager::getInstance().writeLog("loadConfig(): Unsupported window state '%s'",
-                                       value.c_str());
+    logger().writeLog("loadConfig(): Unsupported window state '%s'", value.c_str());
   }
+}
+
+// One side of the window: its cells must be at least a pixel wide, so the characters may not
+// outnumber the pixels (0 pixels, the desktop's size, is judged when the window is made). The
+// characters are refused first when they changed; if the pixels still fall short, they are
+// refused too, which brings back the pair the side had before.
+void keepCellsWhole(const char* chars_key, int& chars, int previous_chars, const char* pixels_key,
+                    int& pixels, int previous_pixels) {
+  if (pixels == 0 || chars <= pixels) return;
+  if (chars != previous_chars) {
+    refuse(chars_key, std::to_string(chars),
+           std::string("at most ") + pixels_key + ", " + std::to_string(pixels),
+           std::to_string(previous_chars));
+    chars = previous_chars;
+  }
+  if (pixels == 0 || chars <= pixels) return;
+  refuse(pixels_key, std::to_string(pixels),
+         std::string("0 or at least ") + chars_key + ", " + std::to_string(chars),
+         std::to_string(previous_pixels));
+  pixels = previous_pixels;
 }
 
 }  // namespace
@@ -93,7 +186,7 @@ std::string Config::readConfig() const {
   std::string name = p_env ? p_env : CONFIG_FILE_DEFAULT;
   std::ifstream file(name);
   if (!file.is_open()) {
-    LogManager::getInstance().writeLog(
+    logger().writeLog(
         1, "Config::readConfig(): Cannot open Quorvex configuration file '%s'.", name.c_str());
     return "";
   }
@@ -117,19 +210,27 @@ void Config::loadConfig(std::string text) {
     void (*apply)(Config&, const std::string&);
   };
   static const Key KEYS[] = {
-      {"frame_time", [](Config& c, const std::string& v) { setInt(v, c.m_frame_time); }},
-      {"font_scale",
+      {"frame_time",
        [](Config& c, const std::string& v) {
-         c.m_font_scale = static_cast<float>(std::atof(v.c_str()));
+         setInt("frame_time", v, c.m_frame_time, INT_MIN, FRAME_TIME_MAX);
        }},
+      {"font_scale", [](Config& c, const std::string& v) { setFontScale(v, c.m_font_scale); }},
       {"window_horizontal_pixels",
-       [](Config& c, const std::string& v) { setInt(v, c.m_window_horizontal_pixels); }},
+       [](Config& c, const std::string& v) {
+         setInt("window_horizontal_pixels", v, c.m_window_horizontal_pixels, 0, WINDOW_PIXELS_MAX);
+       }},
       {"window_vertical_pixels",
-       [](Config& c, const std::string& v) { setInt(v, c.m_window_vertical_pixels); }},
+       [](Config& c, const std::string& v) {
+         setInt("window_vertical_pixels", v, c.m_window_vertical_pixels, 0, WINDOW_PIXELS_MAX);
+       }},
       {"window_horizontal_chars",
-       [](Config& c, const std::string& v) { setInt(v, c.m_window_horizontal_chars); }},
+       [](Config& c, const std::string& v) {
+         setInt("window_horizontal_chars", v, c.m_window_horizontal_chars, 1, WINDOW_CHARS_MAX);
+       }},
       {"window_vertical_chars",
-       [](Config& c, const std::string& v) { setInt(v, c.m_window_vertical_chars); }},
+       [](Config& c, const std::string& v) {
+         setInt("window_vertical_chars", v, c.m_window_vertical_chars, 1, WINDOW_CHARS_MAX);
+       }},
       {"window_background_color",
        [](Config& c, const std::string& v) { setColor(v, c.m_window_background_color); }},
       {"window_style", [](Config& c, const std::string& v) { setStyle(v, c.m_window_style); }},
@@ -139,25 +240,40 @@ void Config::loadConfig(std::string text) {
       {"headless", [](Config& c, const std::string& v) { setBool(v, c.m_headless); }},
       {"font_file", [](Config& c, const std::string& v) { c.m_font_file = v; }},
       {"logfile", [](Config& c, const std::string& v) { c.m_logfile = v; }},
-      {"random_seed", [](Config& c, const std::string& v) { setInt(v, c.m_random_seed); }},
+      {"random_seed",
+       [](Config& c, const std::string& v) { setInt("random_seed", v, c.m_random_seed); }},
       {"networking", [](Config& c, const std::string& v) { setBool(v, c.m_networking); }},
-      {"grid_width", [](Config& c, const std::string& v) { setInt(v, c.m_grid_width); }},
-      {"grid_height", [](Config& c, const std::string& v) { setInt(v, c.m_grid_height); }},
-      {"quadtree_depth", [](Config& c, const std::string& v) { setInt(v, c.m_quadtree_depth); }},
+      // The scene grid divides by its cell sizes.
+      {"grid_width",
+       [](Config& c, const std::string& v) { setInt("grid_width", v, c.m_grid_width, 1); }},
+      {"grid_height",
+       [](Config& c, const std::string& v) { setInt("grid_height", v, c.m_grid_height, 1); }},
+      {"quadtree_depth",
+       [](Config& c, const std::string& v) { setInt("quadtree_depth", v, c.m_quadtree_depth); }},
       {"quadtree_threshold",
-       [](Config& c, const std::string& v) { setInt(v, c.m_quadtree_threshold); }},
+       [](Config& c, const std::string& v) {
+         setInt("quadtree_threshold", v, c.m_quadtree_threshold);
+       }},
       {"signals", [](Config& c, const std::string& v) { setBool(v, c.m_signals); }},
   };
+  const int previous_h_chars = m_window_horizontal_chars;
+  const int previous_v_chars = m_window_vertical_chars;
+  const int previous_h_pixels = m_window_horizontal_pixels;
+  const int previous_v_pixels = m_window_vertical_pixels;
   bool first = true;
   for (const Key& key : KEYS) {
     std::string value = match(first ? text : "", key.name);
     first = false;
     if (!value.empty()) key.apply(*this, value);
   }
+  keepCellsWhole("window_horizontal_chars", m_window_horizontal_chars, previous_h_chars,
+                 "window_horizontal_pixels", m_window_horizontal_pixels, previous_h_pixels);
+  keepCellsWhole("window_vertical_chars", m_window_vertical_chars, previous_v_chars,
+                 "window_vertical_pixels", m_window_vertical_pixels, previous_v_pixels);
 }
 
 void Config::logConfig() const {
-  const LogManager& log = LogManager::getInstance();
+  const LogManager& log = logger();
   log.writeLog(1, "-----------------------------------");
   log.writeLog(1, "Quorvex configuration:");
   log.writeLog(1, "  Window horizontal pixels: %d", m_window_horizontal_pixels);

@@ -6,6 +6,22 @@
 
 namespace qx {
 
+// The largest values that can work; loadConfig() refuses a value outside them with a warning
+// and keeps the setting it had. A frame of a second is already no game at all, and a longer
+// one would only delay the end of the loop.
+const int FRAME_TIME_MAX = 1000;
+// Window sides in pixels: 0 (the desktop's size) or up to a side that holds the largest
+// screens in use (7680 x 4320); a window of 8192 x 8192 already takes about a gigabyte.
+const int WINDOW_PIXELS_MAX = 8192;
+// Window sides in character cells: from 1 to a number whose per-cell bookkeeping stays small,
+// and never more than the side has pixels, so that a cell is at least one pixel.
+const int WINDOW_CHARS_MAX = 512;
+// Character size relative to the smaller cell side: above 0 and at most this, so that a
+// character covers at most 16 cells a side and its size in pixels stays a sane integer.
+const float FONT_SCALE_MAX = 16.0f;
+// SFML's window style bits: title bar 1, resizable border 2, close button 4, full screen 8.
+const int WINDOW_STYLE_MAX = 15;
+
 class Config {
  public:
   static Config& getInstance();
@@ -13,7 +29,8 @@ class Config {
   Config& operator=(const Config&) = delete;
 
   // Applies the settings of `text`, a list of "key:value" entries separated by commas; an
-  // empty text means the configuration file's text (readConfig()).
+  // empty text means the configuration file's text (readConfig()). A number that does not
+  // parse, does not fit an int or lies outside the key's limits is refused with a warning.
   void loadConfig(std::string text = "");
 
   // The text of the file named by QUORVEX_CONFIG, or of "qx-config.txt": every line that is

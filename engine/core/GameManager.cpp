@@ -134,6 +134,8 @@ void GameManager::run() {
   Clock clock;
   log.writeLog(1, "GameManager::run(): starting game loop");
   m_game_over = false;
+  // A game over from before this loop is forgotten, and so is the wake it left.
+  clearWake();
   m_step_count = 0;
   LoopPacer pacer(m_frame_time);
   WorldManager& world_manager = WorldManager::getInstance();
@@ -157,9 +159,13 @@ void GameManager::run() {
     std::int64_t work = clock.split();
     std::int64_t remaining = pacer.remaining(work);
     if (remaining > 0) {
-      std::int64_t before = clock.split();
-      sleepMilliseconds(remaining / 1000);
-      pacer.slept(remaining, clock.split() - before);
+      // A stop asked for in this frame ends it now: the sleep is skipped, or cut short when
+      // the request comes while it lasts.
+      if (!m_game_over && !m_stop_requested) {
+        std::int64_t before = clock.split();
+        sleepUnlessWoken(remaining / 1000);
+        pacer.slept(remaining, clock.split() - before);
+      }
     } else if (pacer.ranLate(m_step_count)) {
       log.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms", m_frame_time,
                    static_cast<int>(work / 1000));
@@ -168,6 +174,16 @@ void GameManager::run() {
   } while (!m_game_over && !m_stop_requested);
 
   log.writeLog(1, "GameManager::run(): end of game loop");
+}
+
+void GameManager::setGameOver(bool game_over) {
+  m_game_over = game_over;
+  if (game_over) wakeSleep();
+}
+
+void GameManager::requestStop() {
+  m_stop_requested = true;
+  wakeSleep();
 }
 
 void GameManager::shutDown() {

@@ -32,12 +32,12 @@ class GameManager : public Manager {
   // Runs frames until game over is set; always runs at least one.
   void run();
 
-  // Safe to call from a signal handler.
-  void setGameOver(bool game_over = true) { m_game_over = game_over; }
+  // Setting it also ends the frame's sleep at once. Safe to call from a signal handler.
+  void setGameOver(bool game_over = true);
   // Ends this loop and every later one after its frame, unlike a game over, which the next
   // run() forgets. For requests from outside the game, such as a termination signal; safe to
   // call from a signal handler.
-  void requestStop() { m_stop_requested = true; }
+  void requestStop();
   bool getGameOver() const { return m_game_over; }
   int getFrameTime() const { return m_frame_time; }
   // The number of the current frame; frames completed since run() began.

@@ -1,6 +1,8 @@
 #include "engine/core/platform.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
@@ -36,6 +38,60 @@ void sleepMilliseconds(long long ms) {
   if (ms <= 0) return;
   timespec want{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
   nanosleep(&want, nullptr);
+}
+
+namespace {
+// A wake is a non-zero count in an event file descriptor: writing to it is async-signal-safe,
+// and poll() on it is a sleep that the write ends. Made before main() runs, so that a signal
+// handler never has to create it.
+const int g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+long long monotonicMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+}  // namespace
+
+void wakeSleep() {
+  if (g_wake_fd < 0) return;
+  int saved = errno;
+  std::uint64_t one = 1;
+  // A full counter already means "woken"; nothing else can go wrong worth reporting here.
+  ssize_t written = write(g_wake_fd, &one, sizeof(one));
+  (void)written;
+  errno = saved;
+}
+
+void clearWake() {
+  if (g_wake_fd < 0) return;
+  std::uint64_t count = 0;
+  ssize_t got = read(g_wake_fd, &count, sizeof(count));
+  (void)got;
+}
+
+bool sleepUnlessWoken(long long ms) {
+  if (g_wake_fd < 0) {
+    sleepMilliseconds(ms);
+    return false;
+  }
+  long long end = monotonicMilliseconds() + (ms > 0 ? ms : 0);
+  for (;;) {
+    long long left = end - monotonicMilliseconds();
+    if (left < 0) left = 0;
+    pollfd wake{g_wake_fd, POLLIN, 0};
+    // poll() counts in int milliseconds; a longer sleep simply goes round again.
+    int ready = poll(&wake, 1, static_cast<int>(left < 1000000000 ? left : 1000000000));
+    if (ready > 0) {
+      clearWake();
+      return true;
+    }
+    if (ready == 0 && left < 1000000000) return false;
+    if (ready < 0 && errno != EINTR) {
+      sleepMilliseconds(end - monotonicMilliseconds());
+      return false;
+    }
+  }
 }
 
 int workingDirectory(std::string& dir, int buffer_size) {

@@ -31,6 +31,16 @@ long long calendarTime();
 // but a caught signal cuts it short so that a stop request is seen promptly).
 void sleepMilliseconds(long long ms);
 
+// The game loop's sleep: like sleepMilliseconds(), but it ends at once when wakeSleep() is
+// called before or during it, and a caught signal alone does not end it. True when woken; the
+// wake is then used up.
+bool sleepUnlessWoken(long long ms);
+// Ends the current sleepUnlessWoken(), or the next one. Safe from any thread and from a signal
+// handler.
+void wakeSleep();
+// Forgets a wake that no sleep has used yet.
+void clearWake();
+
 // Fills `dir` with the working directory and returns 0, or returns -1 when the path does not
 // fit in a buffer of `buffer_size` characters (terminator included).
 int workingDirectory(std::string& dir, int buffer_size = 256);

@@ -41,6 +41,12 @@ const Getter COLOR = [](const qx::Config& c) { return str(c.getWindowBackgroundC
 const Getter SCALE = [](const qx::Config& c) { return std::to_string(c.getFontScale()); };
 const Getter SEED = [](const qx::Config& c) { return str(c.getRandomSeed()); };
 const Getter NETWORKING = [](const qx::Config& c) { return str(c.getNetworking()); };
+const Getter H_PIXELS = [](const qx::Config& c) { return str(c.getWindowHorizontalPixels()); };
+const Getter V_PIXELS = [](const qx::Config& c) { return str(c.getWindowVerticalPixels()); };
+const Getter V_CHARS = [](const qx::Config& c) { return str(c.getWindowVerticalChars()); };
+const Getter GRID_W = [](const qx::Config& c) { return str(c.getGridWidth()); };
+const Getter GRID_H = [](const qx::Config& c) { return str(c.getGridHeight()); };
+const Getter Q_DEPTH = [](const qx::Config& c) { return str(c.getQuadtreeDepth()); };
 
 const Case CASES[] = {
     {"plain value", "frame_time:20,", FRAME_TIME, "20", ""},
@@ -63,7 +69,6 @@ const Case CASES[] = {
     {"colour yellow", "window_background_color:yellow,", COLOR, "3", ""},
     {"colour unknown", "window_background_color:orange,", COLOR, "0",
      "loadConfig(): Unsupported window color 'orange'"},
-    {"frame time letters", "frame_time:fast,", FRAME_TIME, "0", ""},
     {"first of doubled key", "frame_time:10,frame_time:50,", FRAME_TIME, "10", ""},
     {"colon without value keeps default", "frame_time:,", FRAME_TIME, "33", ""},
     {"font scale float", "font_scale:1.5,", SCALE, "1.500000", ""},
@@ -73,6 +78,155 @@ const Case CASES[] = {
     // an entry of colons alone ends the parse: what follows is never read
     {"colons end the list", "frame_time:20,::,window_horizontal_chars:100,", H_CHARS, "80", ""},
 };
+
+std::string refused(const std::string& key, const std::string& value, const std::string& allowed,
+                    const std::string& kept) {
+  return "Config::loadConfig(): Warning! " + key + " '" + value + "' refused (must be " + allowed +
+         "); keeping " + kept + ".";
+}
+
+// Values that cannot work: each is refused with a warning naming the key and the value, and
+// the setting keeps the value it had (here the default). The rows around each limit show
+// where it lies.
+const std::string NUMBER = "a number";
+const std::string INT = "a number that fits an int";
+const std::string PIXELS = "from 0 to 8192";
+const std::string CHARS = "from 1 to 512";
+const std::string SCALE_RANGE = "a number above 0 and at most 16";
+const std::string STYLE_RANGE = "none or a number from 1 to 15";
+
+struct Refusal {
+  const char* name;
+  const char* text;
+  Getter get;
+  const char* expect;
+  std::string logged;  // "" for a value that is taken
+};
+
+const Refusal REFUSALS[] = {
+    // a frame that never ends would leave the loop asleep
+    {"frame time max", "frame_time:2147483647,", FRAME_TIME, "33",
+     refused("frame_time", "2147483647", "at most 1000", "33")},
+    {"frame time just above", "frame_time:1001,", FRAME_TIME, "33",
+     refused("frame_time", "1001", "at most 1000", "33")},
+    {"frame time limit", "frame_time:1000,", FRAME_TIME, "1000", ""},
+    // atoi() would wrap this one to 33 and hide the mistake
+    {"frame time wraps", "frame_time:4294967329,", FRAME_TIME, "33",
+     refused("frame_time", "4294967329", INT, "33")},
+    {"frame time letters", "frame_time:fast,", FRAME_TIME, "33",
+     refused("frame_time", "fast", NUMBER, "33")},
+    {"frame time sign alone", "frame_time:-,", FRAME_TIME, "33",
+     refused("frame_time", "-", NUMBER, "33")},
+    // zero or less means never sleep, down to the smallest int
+    {"frame time negative", "frame_time:-5,", FRAME_TIME, "-5", ""},
+    {"frame time int min", "frame_time:-2147483648,", FRAME_TIME, "-2147483648", ""},
+    {"frame time below int", "frame_time:-2147483649,", FRAME_TIME, "33",
+     refused("frame_time", "-2147483649", INT, "33")},
+    {"frame time plus sign", "frame_time:+20,", FRAME_TIME, "20", ""},
+
+    {"pixels negative", "window_horizontal_pixels:-1,", H_PIXELS, "1024",
+     refused("window_horizontal_pixels", "-1", PIXELS, "1024")},
+    {"pixels int max", "window_vertical_pixels:2147483647,", V_PIXELS, "768",
+     refused("window_vertical_pixels", "2147483647", PIXELS, "768")},
+    {"pixels huge", "window_horizontal_pixels:100000,", H_PIXELS, "1024",
+     refused("window_horizontal_pixels", "100000", PIXELS, "1024")},
+    {"pixels just above", "window_vertical_pixels:8193,", V_PIXELS, "768",
+     refused("window_vertical_pixels", "8193", PIXELS, "768")},
+    {"pixels limit", "window_vertical_pixels:8192,", V_PIXELS, "8192", ""},
+    {"pixels zero is the desktop", "window_horizontal_pixels:0,", H_PIXELS, "0", ""},
+    {"pixels beyond int", "window_horizontal_pixels:99999999999,", H_PIXELS, "1024",
+     refused("window_horizontal_pixels", "99999999999", INT, "1024")},
+
+    {"chars zero", "window_horizontal_chars:0,", H_CHARS, "80",
+     refused("window_horizontal_chars", "0", CHARS, "80")},
+    {"chars negative", "window_vertical_chars:-3,", V_CHARS, "24",
+     refused("window_vertical_chars", "-3", CHARS, "24")},
+    {"chars huge", "window_horizontal_chars:100000,", H_CHARS, "80",
+     refused("window_horizontal_chars", "100000", CHARS, "80")},
+    {"chars ten thousand", "window_vertical_chars:10000,", V_CHARS, "24",
+     refused("window_vertical_chars", "10000", CHARS, "24")},
+    {"chars limit", "window_vertical_chars:512,", V_CHARS, "512", ""},
+    {"chars just above", "window_horizontal_chars:513,", H_CHARS, "80",
+     refused("window_horizontal_chars", "513", CHARS, "80")},
+    {"chars letters", "window_horizontal_chars:wide,", H_CHARS, "80",
+     refused("window_horizontal_chars", "wide", NUMBER, "80")},
+
+    // a cell must be at least a pixel: more characters than pixels are refused...
+    {"chars outnumber pixels", "window_horizontal_pixels:200,window_horizontal_chars:300,",
+     H_CHARS, "80", refused("window_horizontal_chars", "300", "at most window_horizontal_pixels, 200", "80")},
+    {"chars outnumber pixels keeps the pixels",
+     "window_horizontal_pixels:200,window_horizontal_chars:300,", H_PIXELS, "200",
+     refused("window_horizontal_chars", "300", "at most window_horizontal_pixels, 200", "80")},
+    // ...and so are fewer pixels than the characters kept
+    {"pixels fewer than default chars", "window_vertical_pixels:20,", V_PIXELS, "768",
+     refused("window_vertical_pixels", "20", "0 or at least window_vertical_chars, 24", "768")},
+    {"one pixel cells", "window_vertical_pixels:40,window_vertical_chars:40,", V_CHARS, "40", ""},
+    {"desktop pixels allow any chars", "window_horizontal_pixels:0,window_horizontal_chars:512,",
+     H_CHARS, "512", ""},
+
+    {"font scale zero", "font_scale:0,", SCALE, "2.000000",
+     refused("font_scale", "0", SCALE_RANGE, "2")},
+    {"font scale negative", "font_scale:-1.5,", SCALE, "2.000000",
+     refused("font_scale", "-1.5", SCALE_RANGE, "2")},
+    {"font scale huge", "font_scale:1e30,", SCALE, "2.000000",
+     refused("font_scale", "1e30", SCALE_RANGE, "2")},
+    {"font scale beyond double", "font_scale:1e999,", SCALE, "2.000000",
+     refused("font_scale", "1e999", SCALE_RANGE, "2")},
+    {"font scale nan", "font_scale:nan,", SCALE, "2.000000",
+     refused("font_scale", "nan", SCALE_RANGE, "2")},
+    {"font scale infinity", "font_scale:inf,", SCALE, "2.000000",
+     refused("font_scale", "inf", SCALE_RANGE, "2")},
+    // above 0 as a double, but 0 once it is a float
+    {"font scale underflows", "font_scale:1e-50,", SCALE, "2.000000",
+     refused("font_scale", "1e-50", SCALE_RANGE, "2")},
+    {"font scale letters", "font_scale:big,", SCALE, "2.000000",
+     refused("font_scale", "big", SCALE_RANGE, "2")},
+    {"font scale limit", "font_scale:16,", SCALE, "16.000000", ""},
+    {"font scale just above", "font_scale:16.01,", SCALE, "2.000000",
+     refused("font_scale", "16.01", SCALE_RANGE, "2")},
+    {"font scale small", "font_scale:0.25,", SCALE, "0.250000", ""},
+
+    {"grid width zero", "grid_width:0,", GRID_W, "20",
+     refused("grid_width", "0", "at least 1", "20")},
+    {"grid height negative", "grid_height:-8,", GRID_H, "8",
+     refused("grid_height", "-8", "at least 1", "8")},
+    {"grid width beyond int", "grid_width:99999999999,", GRID_W, "20",
+     refused("grid_width", "99999999999", INT, "20")},
+    {"grid height one", "grid_height:1,", GRID_H, "1", ""},
+
+    {"seed wraps", "random_seed:4294967295,", SEED, "0",
+     refused("random_seed", "4294967295", INT, "0")},
+    {"seed letters", "random_seed:lucky,", SEED, "0",
+     refused("random_seed", "lucky", NUMBER, "0")},
+    {"quadtree depth beyond int", "quadtree_depth:2147483648,", Q_DEPTH, "10",
+     refused("quadtree_depth", "2147483648", INT, "10")},
+
+    // every bit at once, full screen included
+    {"style negative", "window_style:-1,", STYLE, "5",
+     refused("window_style", "-1", STYLE_RANGE, "5")},
+    {"style unknown bit", "window_style:16,", STYLE, "5",
+     refused("window_style", "16", STYLE_RANGE, "5")},
+    {"style beyond int", "window_style:4294967297,", STYLE, "5",
+     refused("window_style", "4294967297", STYLE_RANGE, "5")},
+    {"style all known bits", "window_style:15,", STYLE, "15", ""},
+
+    // a refused value does not stop the keys after it
+    {"later keys still read", "frame_time:-,window_vertical_chars:30,", V_CHARS, "30",
+     refused("frame_time", "-", NUMBER, "33")},
+};
+
+template <typename Row>
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
+void PrintTo(const Refusal& c, std::ostream* out) {
+  *out << c.name;
+}
 
 void PrintTo(const Case& c, std::ostream* out) {
   *out << c.name;
@@ -97,14 +251,39 @@ TEST_P(ConfigText, Applies) {
   EXPECT_EQ(config.getConfig(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConfigText, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ConfigText, testing::ValuesIn(CASES), rowName<Case>);
+
+class ConfigRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(ConfigRefusal, KeepsTheSettingAndWarns) {
+  const Refusal& c = GetParam();
+  testing::internal::CaptureStderr();
+  qx::Config& config = qx::Config::getInstance();
+  config.loadConfig(c.text);
+  std::vector<std::string> err = qxtest::strippedLines(testing::internal::GetCapturedStderr());
+  std::vector<std::string> want;
+  if (!c.logged.empty()) want.push_back(c.logged);
+  EXPECT_EQ(c.get(config), c.expect);
+  EXPECT_EQ(err, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConfigRefusal, testing::ValuesIn(REFUSALS), rowName<Refusal>);
+
+TEST(Config, ARefusedValueKeepsTheEarlierSettingNotTheDefault) {
+  testing::internal::CaptureStderr();
+  qx::Config& config = qx::Config::getInstance();
+  config.loadConfig("frame_time:50,window_horizontal_pixels:300,window_horizontal_chars:100,");
+  config.loadConfig("frame_time:5000,window_horizontal_chars:400,");
+  EXPECT_EQ(qxtest::strippedLines(testing::internal::GetCapturedStderr()),
+            (std::vector<std::string>{
+                refused("frame_time", "5000", "at most 1000", "50"),
+                refused("window_horizontal_chars", "400", "at most window_horizontal_pixels, 300",
+                        "100"),
+            }));
+  EXPECT_EQ(config.getFrameTime(), 50);
+  EXPECT_EQ(config.getWindowHorizontalChars(), 100);
+  EXPECT_EQ(config.getWindowHorizontalPixels(), 300);
+}
 
 TEST(Config, DefaultsWithoutAFile) {
   TempDir dir;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "engine/core/Config.h"
 #include "engine/core/GameManager.h"
@@ -13,6 +18,7 @@
 #include "engine/world/Object.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/poll.h"
 
 using qxtest::LogCapture;
 using qxtest::TempDir;
@@ -288,4 +294,103 @@ TEST(GameManager, AStopRequestOutlastsTheStartOfTheLoop) {
   EXPECT_EQ(stepper.steps.size(), 1u);
   gm.run();  // and every later loop
   EXPECT_EQ(stepper.steps.size(), 2u);
+}
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double millisecondsBetween(SteadyClock::time_point start, SteadyClock::time_point end) {
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// How long run() went on after a stop asked for from outside the loop by `stop`, which is
+// called on another thread once the first frame's step has been handled, so during that
+// frame's second-long sleep or just before it. Also gives the number of frames run.
+double runUntilStoppedFromOutside(const std::function<void()>& stop, int& frames) {
+  std::atomic<int> steps_seen{0};
+  Stepper stepper(1000000, [&steps_seen](int) { steps_seen++; });
+  SteadyClock::time_point asked;
+  std::thread outside([&] {
+    qxtest::waitUntil([&] { return steps_seen > 0; }, 30, 1);
+    asked = SteadyClock::now();
+    stop();
+  });
+  qx::GameManager::getInstance().run();
+  SteadyClock::time_point ended = SteadyClock::now();
+  outside.join();
+  frames = static_cast<int>(stepper.steps.size());
+  return millisecondsBetween(asked, ended);
+}
+
+// Far below the second a frame sleeps, far above what ending the sleep takes on a busy machine.
+const double PROMPTLY_MS = 500;
+
+}  // namespace
+
+TEST(GameManager, GameOverInAStepEndsTheLoopWithoutSleepingOutTheFrame) {
+  ConfigFile config("frame_time:1000,");
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  SteadyClock::time_point run_started = SteadyClock::now();
+  SteadyClock::time_point last_step;
+  Stepper stepper(2, [&last_step](int) { last_step = SteadyClock::now(); });
+  gm.run();
+  double last_frame = millisecondsBetween(last_step, SteadyClock::now());
+  EXPECT_EQ(stepper.steps.size(), 2u);
+  // The first frame still sleeps its second; the last one, which set game over, does not.
+  EXPECT_GE(millisecondsBetween(run_started, last_step), 900);
+  EXPECT_LT(last_frame, PROMPTLY_MS);
+}
+
+TEST(GameManager, GameOverFromOutsideEndsTheSleepAtOnce) {
+  ConfigFile config("frame_time:1000,");
+  LogCapture capture(false);
+  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
+  int frames = 0;
+  double after_request =
+      runUntilStoppedFromOutside([] { qx::GameManager::getInstance().setGameOver(); }, frames);
+  EXPECT_LT(after_request, PROMPTLY_MS);
+  EXPECT_EQ(frames, 1);
+}
+
+TEST(GameManager, AStopSignalEndsTheSleepAtOnce) {
+  ConfigFile config("frame_time:1000,");
+  LogCapture capture(false);
+  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
+  qx::catchStopSignals([] { qx::GameManager::getInstance().requestStop(); });
+  // The handler runs on whichever thread the system picks (the game has the audio's threads
+  // as well), so the loop's sleep is not always the call it interrupts. Here it never is: only
+  // the thread that sends the signal takes it.
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &term, nullptr);
+  int frames = 0;
+  double after_signal = runUntilStoppedFromOutside(
+      [&term] {
+        pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+        kill(getpid(), SIGTERM);
+      },
+      frames);
+  std::signal(SIGTERM, SIG_DFL);
+  pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+  EXPECT_LT(after_signal, PROMPTLY_MS);
+  EXPECT_EQ(frames, 1);
+}
+
+TEST(GameManager, AGameOverLeftFromAnEarlierLoopDoesNotCutTheNextLoopsSleeps) {
+  ConfigFile config("frame_time:200,");
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  gm.setGameOver();  // before the loop: forgotten, and so is its wake
+  SteadyClock::time_point second_step;
+  Stepper stepper(2, [&second_step](int step) {
+    if (step == 1) second_step = SteadyClock::now();
+  });
+  SteadyClock::time_point started = SteadyClock::now();
+  gm.run();
+  EXPECT_GE(millisecondsBetween(started, second_step), 180);
 }

@@ -31,6 +31,22 @@ bool hasTagAt(sf::InputStream& stream, sf::Int64 offset, const char* p_tag, sf::
          stream.read(bytes, count) == count && std::memcmp(bytes, p_tag, count) == 0;
 }
 
+// Whether the WAV file's chunks, walked as SFML's reader walks them (each chunk's size taken as
+// it stands), bring a format chunk before the data chunk. The reader divides the data's size
+// by the sample size the format chunk gives, which is zero until one has been read.
+bool wavFormatBeforeData(sf::InputStream& stream) {
+  const sf::Int64 size = stream.getSize();
+  sf::Int64 at = 12;  // after "RIFF", the file's size and "WAVE"
+  while (at + 8 <= size) {
+    unsigned char head[8];
+    if (stream.seek(at) != at || stream.read(head, 8) != 8) return false;
+    if (std::memcmp(head, "fmt ", 4) == 0) return true;
+    if (std::memcmp(head, "data", 4) == 0) return false;
+    at += 8 + (head[4] | head[5] << 8 | head[6] << 16 | static_cast<sf::Int64>(head[7]) << 24);
+  }
+  return false;
+}
+
 // Decodes every sample the file announces; false when fewer come.
 bool decodeAll(sf::InputSoundFile& file, std::vector<sf::Int16>& samples) {
   const sf::Uint64 count = file.getSampleCount();
@@ -51,7 +67,8 @@ AudioFormat audioFileFormat(const std::string& file_name) {
   if (!std::filesystem::is_regular_file(file_name, error)) return AudioFormat::NONE;
   sf::FileInputStream stream;
   if (!stream.open(file_name)) return AudioFormat::NONE;
-  if (hasTagAt(stream, 0, "RIFF", 4) && hasTagAt(stream, 8, "WAVE", 4)) return AudioFormat::WAV;
+  if (hasTagAt(stream, 0, "RIFF", 4) && hasTagAt(stream, 8, "WAVE", 4))
+    return wavFormatBeforeData(stream) ? AudioFormat::WAV : AudioFormat::NONE;
   if (hasTagAt(stream, 0, "OggS", 4)) return AudioFormat::OGG;
   // FLAC's own decoder steps over an ID3v2 tag, as MP3 decoders do.
   if (hasTagAt(stream, Mp3Reader::tagLength(stream), "fLaC", 4)) return AudioFormat::FLAC;

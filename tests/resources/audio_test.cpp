@@ -302,7 +302,8 @@ TEST(AudioFiles, EachFormatLoadsAsSoundAndAsMusic) {
 // samples, more channels than a sound or music may have. None of them loads, and a Sound or
 // Music that held something keeps it. "ff f9" is the start of a FLAC frame with no stream
 // header: SFML's FLAC reader opened it with no channels, and the stream then divided by zero
-// when stopped or destroyed.
+// when stopped or destroyed. SFML's WAV reader divided by zero on opening a WAV file whose data
+// chunk comes before its format chunk.
 TEST(AudioFiles, FilesWithoutPlayableSamplesFailAndKeepWhatWasLoaded) {
   TempDir dir;
   std::vector<std::string> files = {
@@ -310,6 +311,7 @@ TEST(AudioFiles, FilesWithoutPlayableSamplesFailAndKeepWhatWasLoaded) {
       badFile("wav-rate-0.wav"),
       badFile("wav-rate-10mhz.wav"),
       badFile("wav-no-samples.wav"),
+      badFile("wav-data-before-format.wav"),
       writeTone(dir, "quad.wav", 8000, 4, 800),
       writeTone(dir, "quad.ogg", 8000, 4, 800),
       writeTone(dir, "three.flac", 8000, 3, 800),

@@ -1,5 +1,7 @@
 #include "engine/resources/Sprite.h"
 
+#include <new>
+
 #include "engine/core/LogManager.h"
 
 namespace qx {
@@ -25,7 +27,11 @@ Sprite::Sprite(int max_frames)
 
 int Sprite::addFrame(Frame frame) {
   if (m_frame_count == m_max_frame_count) return -1;
-  m_frames.push_back(std::move(frame));
+  try {
+    m_frames.push_back(std::move(frame));
+  } catch (const std::bad_alloc&) {
+    return -1;  // no room for one more frame: refused like a full sprite
+  }
   m_frame_count++;
   return 0;
 }

@@ -34,7 +34,7 @@ class Sprite {
   int getFrameCount() const { return m_frame_count; }
   int getMaxFrameCount() const { return m_max_frame_count; }
 
-  // Appends a copy of the frame; -1 when the sprite is full.
+  // Appends a copy of the frame; -1 when the sprite is full or no memory is left for it.
   int addFrame(Frame frame);
   // A copy of a frame, or the empty frame for an index out of range.
   Frame getFrame(int index) const;

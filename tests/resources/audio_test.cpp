@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -95,10 +94,6 @@ WaveData toWave(const sf::SoundBuffer& buffer) {
   return wave;
 }
 
-void sleepMs(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 // Polls until `done` holds, for up to ten seconds.
 bool waitFor(const std::function<bool()>& done) {
   return qxtest::waitUntil(done, 10, 10);
@@ -113,6 +108,23 @@ bool loadsInTime(const std::function<int()>& load, int& result) {
   bool returned = waitFor([&] { return outcome->load() != INT_MIN; });
   result = outcome->load();
   return returned;
+}
+
+// Waits until the device has written `ms` milliseconds of output past frame `from`, as its own
+// clock counts them (the wave writer keeps to real time), and returns how many frames it has
+// written by then. The rate comes from the file's header, which the device writes on opening.
+size_t waitForOutput(const WaveCapture& capture, size_t from, int ms) {
+  unsigned int rate = 0;
+  size_t written = 0;
+  qxtest::waitUntil(
+      [&] {
+        WaveData header;
+        if (rate == 0 && capture.read(header)) rate = header.rate;
+        written = capture.framesWritten();
+        return rate != 0 && written >= from + static_cast<size_t>(rate) * ms / 1000;
+      },
+      10 + ms / 1000.0, 10);
+  return written;
 }
 
 // The most memory this process has held so far, in megabytes.
@@ -550,10 +562,10 @@ TEST(AudioOutput, PlayedSoundIsHeardUntilStopped) {
     qx::Sound sound;
     ASSERT_EQ(sound.loadSound(dataFile("stereo_44100.mp3")), 0);
     sound.play(true);
-    sleepMs(700);  // past the end of the half-second tone: it must loop
-    stopped_at = capture.framesWritten();
+    // past the end of the half-second tone: it must loop
+    stopped_at = waitForOutput(capture, capture.framesWritten(), 700);
     sound.stop();
-    sleepMs(400);
+    waitForOutput(capture, stopped_at, 400);
   }  // with the last audio object gone the device closes and completes the file
   WaveData out;
   ASSERT_TRUE(capture.read(out));
@@ -582,8 +594,7 @@ TEST(AudioOutput, ReloadedSoundPlaysTheNewSamplesOnTheSamePlayer) {
     EXPECT_EQ(sound.getPlayer(), p_player);
     EXPECT_EQ(sound.getSoundBuffer().getChannelCount(), 2u);
     sound.play(true);
-    sleepMs(400);
-    stopped_at = capture.framesWritten();
+    stopped_at = waitForOutput(capture, capture.framesWritten(), 400);
     sound.stop();
   }
   WaveData out;
@@ -603,8 +614,7 @@ TEST(AudioOutput, LoopedMusicHasNoGapAtTheSeam) {
     qx::Music music;
     ASSERT_EQ(music.loadMusic(dataFile("stereo_44100.mp3")), 0);
     music.play(true);
-    sleepMs(1500);  // two seams at least
-    stopped_at = capture.framesWritten();
+    stopped_at = waitForOutput(capture, capture.framesWritten(), 1500);  // two seams at least
     music.stop();
   }
   WaveData out;

@@ -15,11 +15,14 @@ int Music::loadMusic(std::string file_name) {
   if (audioFileFormat(file_name) == AudioFormat::NONE) return -1;
   // The file is tried on a decoder of its own first. The stream closes what it had as soon as
   // it opens another file, and once open it seeks whenever it stops, which a decoder without
-  // channels cannot do; so it only ever gets a file known to be playable.
+  // channels cannot do; so it only ever gets a file known to be playable. That includes whole
+  // sample frames: a stream cannot leave out the end of a WAV file's data that stops inside a
+  // frame (as a sound does), and OpenAL would refuse the whole last second of it.
   {
     sf::InputSoundFile trial;
     if (!trial.openFromFile(file_name) ||
-        !isPlayableAudio(trial.getChannelCount(), trial.getSampleRate(), trial.getSampleCount()))
+        !isPlayableAudio(trial.getChannelCount(), trial.getSampleRate(), trial.getSampleCount()) ||
+        trial.getSampleCount() % trial.getChannelCount() != 0)
       return -1;
   }
   return m_music.openFromFile(file_name) ? 0 : -1;

@@ -47,9 +47,11 @@ bool wavFormatBeforeData(sf::InputStream& stream) {
   return false;
 }
 
-// Decodes every sample the file announces; false when fewer come.
+// Decodes every whole sample frame the file announces; false when fewer come. A WAV file's data
+// can end inside a frame: that last part is left out, since OpenAL refuses a whole buffer that
+// is not made of whole frames.
 bool decodeAll(sf::InputSoundFile& file, std::vector<sf::Int16>& samples) {
-  const sf::Uint64 count = file.getSampleCount();
+  const sf::Uint64 count = file.getSampleCount() - file.getSampleCount() % file.getChannelCount();
   while (samples.size() < count) {
     size_t at = samples.size();
     samples.resize(at + std::min(PIECE_SAMPLES, count - at));

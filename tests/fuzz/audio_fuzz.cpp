@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "engine/core/LogManager.h"
 #include "engine/resources/ResourceManager.h"
@@ -22,6 +24,16 @@
 namespace {
 
 const char* const FILE_NAME = "fuzz-audio";
+
+// What SFML says on its error stream. Once something loaded, OpenAL must not refuse anything
+// of it: a buffer it refused stays silent.
+std::ostringstream complaints;
+
+bool openAlComplained() {
+  bool complained = complaints.str().find("OpenAL") != std::string::npos;
+  complaints.str("");
+  return complained;
+}
 
 void require(bool holds, const char* what) {
   if (holds) return;
@@ -39,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool ready = [] {
     setenv("QUORVEX_LOG", "/dev/null", 1);
     qx::LogManager::getInstance().startUp();
-    sf::err().rdbuf(nullptr);  // SFML's complaints about every broken input
+    sf::err().rdbuf(complaints.rdbuf());
     return qx::ResourceManager::getInstance().startUp() == 0;
   }();
   require(ready, "the resource manager did not start");
@@ -52,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   qx::ResourceManager& rm = qx::ResourceManager::getInstance();
+  openAlComplained();
   if (rm.loadSound(FILE_NAME, "effect") == 0) {
+    require(!openAlComplained(), "OpenAL refused a sound that loaded");
     qx::Sound* p_sound = rm.getSound("effect");
     require(p_sound != nullptr, "a loaded sound is not found");
     const sf::SoundBuffer& buffer = p_sound->getSoundBuffer();
@@ -69,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "music loaded with a channel count or rate the engine does not play");
     p_music->play(true);
   }
-  rm.shutDown();
+  rm.shutDown();  // after the music's first buffers were filled, on the stream's thread
+  require(!openAlComplained(), "OpenAL refused what a loaded sound or music gave it");
   require(rm.startUp() == 0, "the resource manager did not start again");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
+#include <SFML/System/Err.hpp>
 #include <SFML/System/MemoryInputStream.hpp>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -385,6 +387,26 @@ TEST(AudioFiles, AClaimedSampleCountIsNotAllocatedUpFront) {
   EXPECT_EQ(sound.loadSound(file), -1);
   testing::internal::GetCapturedStderr();
   EXPECT_LT(peakMegabytes() - before, 64);
+}
+
+// A stereo WAV file whose data chunk ends inside a sample frame (33 samples): OpenAL takes whole
+// frames only and refused the whole buffer, so the sound or music loaded and was never heard.
+// A sound keeps its 16 whole frames; a stream cannot leave the last sample out, so music fails.
+TEST(AudioFiles, AWavFileEndingInsideAFrameIsASoundOfItsWholeFramesAndNoMusic) {
+  std::string file = badFile("wav-stereo-ends-inside-a-frame.wav");
+  std::ostringstream complaints;
+  std::streambuf* p_was = sf::err().rdbuf(complaints.rdbuf());
+  qx::Sound sound;
+  int sound_result = sound.loadSound(file);
+  qx::Music music;
+  int music_result = music.loadMusic(file);
+  sf::err().rdbuf(p_was);
+  ASSERT_EQ(sound_result, 0);
+  EXPECT_EQ(sound.getSoundBuffer().getSampleCount(), 32u);
+  EXPECT_EQ(sound.getSoundBuffer().getChannelCount(), 2u);
+  EXPECT_EQ(complaints.str(), "");
+  EXPECT_EQ(music_result, -1);
+  EXPECT_EQ(music.getStream().getChannelCount(), 0u);
 }
 
 // Through the resource manager: a file that fails is named in the one line the manager writes,

@@ -2,13 +2,19 @@
 // for 1,000, 10,000 and 100,000 active objects moving at half a cell per step in a world with
 // one object per 16 cells, a third each HARD, SOFT and SPECTRAL. The same scene is then moved
 // with every move checked against every solid object (no grid), to show what the grid buys.
-// Figures are medians over the frames run. Usage: bench_world_frame [frames]
+// Figures are medians over the frames run; "cpu" is the thread's own time in the same frames,
+// which a busy machine disturbs less than the clock on the wall. "moving" counts the objects
+// in the world with a velocity, "moved" those whose position changed in the last frame (a
+// drifter blocked by a HARD one turns back and moves again the frame after). The last line compares
+// 100,000 with 10,000 objects. Usage: bench_world_frame [frames [object counts...]]
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/timing.h"
@@ -17,23 +23,28 @@
 namespace {
 
 using qxbench::median;
-using qxbench::medianMs;
 using qxbench::msSince;
 using qxbench::SteadyClock;
 
-// Turns back into the world when it leaves it.
+// Turns back when it leaves the world, and when it runs into a HARD object while HARD itself
+// (the move is blocked then), so that every drifter keeps moving.
 class Drifter : public qx::Object {
  public:
   int eventHandler(const qx::Event* p_e) override {
-    if (p_e->getType() != qx::OUT_EVENT) return 0;
-    Vector v = getVelocity();
+    std::string type = p_e->getType();
+    if (type == qx::COLLISION_EVENT) {
+      auto p_c = static_cast<const qx::EventCollision*>(p_e);
+      if (p_c->getObject1() != this || getSolidness() != qx::HARD ||
+          p_c->getObject2()->getSolidness() != qx::HARD)
+        return 0;
+    } else if (type != qx::OUT_EVENT) {
+      return 0;
+    }
+    qx::Vector v = getVelocity();
     v.scale(-1);
     setVelocity(v);
     return 1;
   }
-
- private:
-  using Vector = qx::Vector;
 };
 
 float worldSide(int count) {
@@ -60,6 +71,31 @@ void populate(int count, unsigned seed) {
   }
 }
 
+double threadMs() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Timing {
+  double wall_ms;
+  double cpu_ms;
+};
+
+// Median wall and thread time of `rounds` calls of `work`.
+template <typename Work>
+Timing time(int rounds, Work work) {
+  std::vector<double> wall, cpu;
+  for (int i = 0; i < rounds; i++) {
+    double cpu_start = threadMs();
+    auto start = SteadyClock::now();
+    work();
+    wall.push_back(msSince(start));
+    cpu.push_back(threadMs() - cpu_start);
+  }
+  return {median(wall), median(cpu)};
+}
+
 // Moves every active object as update() does, but finds contacts by testing every solid
 // object instead of asking the grid. Collision handling itself is left out, which only
 // flatters this baseline.
@@ -83,38 +119,63 @@ void bruteForceUpdate() {
   }
 }
 
+int countMoving(const qx::ObjectList& objects) {
+  int moving = 0;
+  for (qx::ObjectListIterator li(&objects); !li.isDone(); li.next())
+    moving += li.currentObject()->getSpeed() > 0;
+  return moving;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  std::vector<int> counts;
+  for (int i = 2; i < argc; i++) counts.push_back(std::max(1, std::atoi(argv[i])));
+  if (counts.empty()) counts = {1000, 10000, 100000};
   setenv("QUORVEX_LOG", "/dev/null", 0);
   qx::LogManager::getInstance().startUp();
 
-  std::printf("%9s %8s %12s %12s %16s\n", "objects", "world", "update ms", "draw ms",
-              "no-grid move ms");
-  double ten_thousand = 0;
-  for (int count : {1000, 10000, 100000}) {
+  std::printf("%9s %10s %8s %8s %10s %10s %9s %16s\n", "objects", "world", "moving", "moved",
+              "update ms", "(cpu ms)", "draw ms", "no-grid move ms");
+  double update_ms[2] = {0, 0}, update_cpu_ms[2] = {0, 0};  // at 10,000 and 100,000
+  for (int count : counts) {
     populate(count, 7);
     qx::WorldManager& world = qx::WorldManager::getInstance();
     world.update();  // settle: first contacts, caches
 
-    double update_ms = medianMs(frames, [&] { world.update(); });
-    double draw_ms = medianMs(frames, [&] { world.draw(); });
+    Timing update = time(frames, [&] { world.update(); });
+    Timing draw = time(frames, [&] { world.draw(); });
+
+    // One more frame, to count the objects it really moves.
+    qx::ObjectList all = world.getAllObjects();
+    std::vector<qx::Vector> before;
+    for (qx::ObjectListIterator li(&all); !li.isDone(); li.next())
+      before.push_back(li.currentObject()->getPosition());
+    world.update();
+    int moved = 0;
+    for (int i = 0; i < all.getCount(); i++) moved += all[i]->getPosition() != before[i];
 
     // Without the grid every move costs a pass over all solid objects: at 100,000 objects one
     // frame would take minutes, so that size is not run.
     char brute[32] = "(not run)";
     if (count <= 10000) {
       std::snprintf(brute, sizeof(brute), "%.2f",
-                    medianMs(count <= 1000 ? frames : 3, bruteForceUpdate));
+                    time(count <= 1000 ? frames : 3, bruteForceUpdate).wall_ms);
     }
-    if (count == 10000) ten_thousand = update_ms;
-    std::printf("%9d %4.0fx%-4.0f %12.3f %12.3f %16s\n", count, worldSide(count), worldSide(count),
-                update_ms, draw_ms, brute);
-    if (count == 100000 && ten_thousand > 0) {
-      std::printf("update cost 100,000 / 10,000 objects: %.1fx\n", update_ms / ten_thousand);
+    if (count == 10000 || count == 100000) {
+      update_ms[count == 100000] = update.wall_ms;
+      update_cpu_ms[count == 100000] = update.cpu_ms;
     }
+    char side[24];
+    std::snprintf(side, sizeof(side), "%.0fx%.0f", worldSide(count), worldSide(count));
+    std::printf("%9d %10s %8d %8d %10.3f %10.3f %9.3f %16s\n", count, side, countMoving(all), moved,
+                update.wall_ms, update.cpu_ms, draw.wall_ms, brute);
     world.shutDown();
+  }
+  if (update_ms[0] > 0 && update_ms[1] > 0) {
+    std::printf("update 100,000 / 10,000 objects: %.1fx (cpu %.1fx)\n", update_ms[1] / update_ms[0],
+                update_cpu_ms[1] / update_cpu_ms[0]);
   }
   qx::LogManager::getInstance().shutDown();
   return 0;

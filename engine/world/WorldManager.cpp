@@ -10,6 +10,7 @@
 #include "engine/extras/ViewObject.h"
 #include "engine/world/Object.h"
 #include "engine/world/geometry.h"
+#include "engine/world/prefetch.h"
 
 namespace qx {
 
@@ -188,7 +189,9 @@ int WorldManager::moveObject(Object* p_o, Vector where) {
 
 void WorldManager::update() {
   ObjectList movers = m_scene_graph.activeObjects();
+  int index = 0;
   for (ObjectListIterator li(&movers); !li.isDone(); li.next()) {
+    prefetchAhead(movers, index++);
     Object* p_o = li.currentObject();
     Vector next = p_o->predictPosition();
     if (next != p_o->getPosition()) moveObject(p_o, next);
@@ -198,6 +201,32 @@ void WorldManager::update() {
   // A destructor may mark further objects: they join the end of the list and go in this pass.
   for (ObjectListIterator li(&m_deletions); !li.isDone(); li.next()) delete li.currentObject();
   m_deletions.clear();
+}
+
+// Movers lie anywhere in memory and move anywhere in the world, so each move would wait first
+// for its object and then for the grid cells it moves into. Asking for these some movers
+// ahead, each once what it depends on has arrived (the cell's record needs the object's
+// position, the cell's entries need the record), lets the waits overlap with the moves in
+// between. Hints only: nothing is changed, and the objects ahead are only read.
+void WorldManager::prefetchAhead(const ObjectList& movers, int index) const {
+  const int OBJECT_AHEAD = 24;
+  const int CELL_AHEAD = 16;
+  const int ENTRIES_AHEAD = 8;
+  int count = movers.getCount();
+  if (index + OBJECT_AHEAD < count) {
+    const char* p_bytes = reinterpret_cast<const char*>(movers[index + OBJECT_AHEAD]);
+    prefetchLine(p_bytes);
+    prefetchLine(p_bytes + 64);  // what a move reads spans the first two lines
+  }
+  const Grid& grid = m_scene_graph.getGrid();
+  if (index + CELL_AHEAD < count) {
+    const Object* p_next = movers[index + CELL_AHEAD];
+    if (p_next->isSolid()) grid.prefetchCell(p_next, p_next->predictPosition());
+  }
+  if (index + ENTRIES_AHEAD < count) {
+    const Object* p_next = movers[index + ENTRIES_AHEAD];
+    if (p_next->isSolid()) grid.prefetchEntries(p_next, p_next->predictPosition());
+  }
 }
 
 void WorldManager::draw() {

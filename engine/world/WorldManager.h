@@ -71,6 +71,8 @@ class WorldManager : public Manager {
   WorldManager();
   // Keeps the view's centre region around the followed object after it moved.
   void followWithView(Vector position);
+  // Starts loading what the moves a few places after `index` will read (update()).
+  void prefetchAhead(const ObjectList& movers, int index) const;
   // For a HARD object avoiding collisions: the position beside the first HARD obstacle, and
   // what it would touch there. False when it cannot slide.
   bool slide(Object* p_o, ObjectList& collisions, Vector& where);

@@ -8,8 +8,23 @@ namespace qx {
 
 class Object;
 
-// True when the boxes overlap on both axes; touching edges and corners count.
-bool boxIntersectsBox(Box a, Box b);
+namespace detail {
+// Either interval's start lies within the other one. Evaluated whole, without branches: the
+// outcome of each comparison is hard to foretell, and a wrong guess costs more than the rest.
+inline bool rangesOverlap(float a_start, float a_size, float b_start, float b_size) {
+  return ((b_start <= a_start) & (a_start <= b_start + b_size)) |
+         ((a_start <= b_start) & (b_start <= a_start + a_size));
+}
+}  // namespace detail
+
+// True when the boxes overlap on both axes; touching edges and corners count. Inline: the grid
+// asks it of every candidate of every move.
+inline bool boxIntersectsBox(Box a, Box b) {
+  Vector ac = a.getCorner();
+  Vector bc = b.getCorner();
+  return detail::rangesOverlap(ac.getX(), a.getHorizontal(), bc.getX(), b.getHorizontal()) &
+         detail::rangesOverlap(ac.getY(), a.getVertical(), bc.getY(), b.getVertical());
+}
 
 // True when p lies in b, edges included.
 bool boxContainsPosition(Box b, Vector p);

@@ -20,7 +20,7 @@ const qx::Grid& grid() {
 std::vector<std::string> cellsOf(const Object* p_o) {
   std::vector<std::string> cells;
   auto check = [&](int c, int r) {
-    const qx::ObjectList& list = grid().cell(c, r);
+    qx::ObjectList list = grid().cell(c, r);
     for (qx::ObjectListIterator li(&list); !li.isDone(); li.next()) {
       if (li.currentObject() == p_o)
         cells.push_back("(" + std::to_string(c) + "," + std::to_string(r) + ")");
@@ -82,11 +82,10 @@ TEST(Grid, MovingKeepsPlacesInSharedCells) {
   Object a, b;
   b.setPosition(Vector(2, 2));
   a.setPosition(Vector(3, 3));  // still cell (0,0) only: a keeps its place before b
-  const qx::ObjectList& cell = grid().cell(0, 0);
-  ASSERT_EQ(cell.getCount(), 2);
-  EXPECT_EQ(cell[0], &a);
+  ASSERT_EQ(grid().cell(0, 0).getCount(), 2);
+  EXPECT_EQ(grid().cell(0, 0)[0], &a);
   a.setPosition(Vector(20, 3));  // now also in (1,0); still first in (0,0)
-  EXPECT_EQ(cell[0], &a);
+  EXPECT_EQ(grid().cell(0, 0)[0], &a);
   EXPECT_EQ(cellsOf(&a), (Cells{"(0,0)", "(1,0)"}));
   a.setPosition(Vector(30, 3));
   EXPECT_EQ(cellsOf(&a), Cells{"(1,0)"});

@@ -15,9 +15,10 @@ namespace qx {
 // The audio formats the engine reads, each known by its own first bytes.
 enum class AudioFormat { NONE, WAV, OGG, FLAC, MP3 };
 
-// The format of the file by its signature: "RIFF" and "WAVE", "OggS", "fLaC" (also after an
-// ID3v2 tag) or an MP3 frame header. NONE for bytes of no such format, and for anything but a
-// regular file: SFML's decoders wait for good on a directory or a pipe.
+// The format of the file by its signature: "RIFF" and "WAVE" with a format chunk ahead of the
+// data, "OggS", "fLaC" (also after an ID3v2 tag) or an MP3 frame header. NONE for bytes of no
+// such format, and for anything but a regular file: SFML's decoders wait for good on a
+// directory or a pipe.
 AudioFormat audioFileFormat(const std::string& file_name);
 
 // Whether what a decoder found is something the engine plays: one or two channels, a rate
@@ -34,7 +35,7 @@ class Sound {
 
   // Decodes the file (WAV, OGG, FLAC or MP3) into the buffer and points the player at it.
   // -1, without a log line, when the file is not playable audio; the buffer then keeps what
-  // it held.
+  // it held. Data that ends inside a sample frame is cut back to the last whole frame.
   int loadSound(std::string file_name);
 
   // Starts the sound from the beginning (or keeps it going) and then sets its looping.

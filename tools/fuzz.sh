@@ -33,9 +33,10 @@ for name in "${names[@]}"; do
   work="$build/corpus/$name"
   findings="$build/findings/$name"
   mkdir -p "$work" "$findings"
-  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/"
-        -print_final_stats=1)
-  [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
+  # The target runs in its scratch directory: every path it is given is absolute.
+  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+        -artifact_prefix="$root/$findings/" -print_final_stats=1)
+  [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="$root/tests/fuzz/$name.dict")
   seeds=()
   [ -d "tests/fuzz/corpus/$name" ] && seeds+=("tests/fuzz/corpus/$name")
   log="$build/fuzz-$name.log"

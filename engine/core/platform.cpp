@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -43,8 +44,13 @@ void sleepMilliseconds(long long ms) {
 namespace {
 // A wake is a non-zero count in an event file descriptor: writing to it is async-signal-safe,
 // and poll() on it is a sleep that the write ends. Made before main() runs, so that a signal
-// handler never has to create it.
-const int g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+// handler never has to create it; until then (and if it cannot be made) it is -1, not the 0
+// of standard input.
+int g_wake_fd = -1;
+const bool g_wake_made = [] {
+  g_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return g_wake_fd >= 0;
+}();
 
 long long monotonicMilliseconds() {
   timespec ts{};
@@ -77,20 +83,20 @@ bool sleepUnlessWoken(long long ms) {
   }
   long long end = monotonicMilliseconds() + (ms > 0 ? ms : 0);
   for (;;) {
-    long long left = end - monotonicMilliseconds();
-    if (left < 0) left = 0;
+    // poll() counts in int milliseconds; a longer sleep goes round again, and so does one that
+    // a caught signal interrupted.
+    long long left = std::clamp(end - monotonicMilliseconds(), 0LL, 1000000000LL);
     pollfd wake{g_wake_fd, POLLIN, 0};
-    // poll() counts in int milliseconds; a longer sleep simply goes round again.
-    int ready = poll(&wake, 1, static_cast<int>(left < 1000000000 ? left : 1000000000));
+    int ready = poll(&wake, 1, static_cast<int>(left));
     if (ready > 0) {
       clearWake();
       return true;
     }
-    if (ready == 0 && left < 1000000000) return false;
     if (ready < 0 && errno != EINTR) {
       sleepMilliseconds(end - monotonicMilliseconds());
       return false;
     }
+    if (ready == 0 && monotonicMilliseconds() >= end) return false;
   }
 }
 

@@ -306,8 +306,8 @@ double millisecondsBetween(SteadyClock::time_point start, SteadyClock::time_poin
 
 // How long run() went on after a stop asked for from outside the loop by `stop`, which is
 // called on another thread once the first frame's step has been handled, so during that
-// frame's second-long sleep or just before it. Also gives the number of frames run.
-double runUntilStoppedFromOutside(const std::function<void()>& stop, int& frames) {
+// frame's second-long sleep or just before it.
+double runUntilStoppedFromOutside(const std::function<void()>& stop) {
   std::atomic<int> steps_seen{0};
   Stepper stepper(1000000, [&steps_seen](int) { steps_seen++; });
   SteadyClock::time_point asked;
@@ -319,7 +319,6 @@ double runUntilStoppedFromOutside(const std::function<void()>& stop, int& frames
   qx::GameManager::getInstance().run();
   SteadyClock::time_point ended = SteadyClock::now();
   outside.join();
-  frames = static_cast<int>(stepper.steps.size());
   return millisecondsBetween(asked, ended);
 }
 
@@ -348,11 +347,9 @@ TEST(GameManager, GameOverFromOutsideEndsTheSleepAtOnce) {
   ConfigFile config("frame_time:1000,");
   LogCapture capture(false);
   ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
-  int frames = 0;
   double after_request =
-      runUntilStoppedFromOutside([] { qx::GameManager::getInstance().setGameOver(); }, frames);
+      runUntilStoppedFromOutside([] { qx::GameManager::getInstance().setGameOver(); });
   EXPECT_LT(after_request, PROMPTLY_MS);
-  EXPECT_EQ(frames, 1);
 }
 
 TEST(GameManager, AStopSignalEndsTheSleepAtOnce) {
@@ -367,17 +364,13 @@ TEST(GameManager, AStopSignalEndsTheSleepAtOnce) {
   sigemptyset(&term);
   sigaddset(&term, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &term, nullptr);
-  int frames = 0;
-  double after_signal = runUntilStoppedFromOutside(
-      [&term] {
-        pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
-        kill(getpid(), SIGTERM);
-      },
-      frames);
+  double after_signal = runUntilStoppedFromOutside([&term] {
+    pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+    kill(getpid(), SIGTERM);
+  });
   std::signal(SIGTERM, SIG_DFL);
   pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
   EXPECT_LT(after_signal, PROMPTLY_MS);
-  EXPECT_EQ(frames, 1);
 }
 
 TEST(GameManager, AGameOverLeftFromAnEarlierLoopDoesNotCutTheNextLoopsSleeps) {

@@ -2,6 +2,7 @@
 // edges included. Sizes may be zero or negative.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "engine/world/Vector.h"
@@ -35,5 +36,8 @@ class Box {
   float m_horizontal;
   float m_vertical;
 };
+
+// Writes the corner and the sizes, for logs and test reports.
+std::ostream& operator<<(std::ostream& out, const Box& b);
 
 }  // namespace qx

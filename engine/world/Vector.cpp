@@ -1,5 +1,7 @@
 #include "engine/world/Vector.h"
 
+#include <ostream>
+
 #include <cmath>
 
 #include "engine/core/utility.h"
@@ -36,6 +38,10 @@ std::string Vector::toString() const {
   text += qx::toString(m_y);
   text += ')';
   return text;
+}
+
+std::ostream& operator<<(std::ostream& out, const Vector& v) {
+  return out << '(' << v.getX() << ", " << v.getY() << ')';
 }
 
 }  // namespace qx

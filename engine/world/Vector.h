@@ -1,6 +1,7 @@
 // A 2-d value in world cells (x to the right, y downwards): positions, directions, velocities.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 namespace qx {
@@ -39,5 +40,8 @@ class Vector {
   float m_x;
   float m_y;
 };
+
+// Writes (x, y), for logs and test reports.
+std::ostream& operator<<(std::ostream& out, const Vector& v);
 
 }  // namespace qx

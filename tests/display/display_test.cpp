@@ -92,8 +92,8 @@ TEST(Display, CellGeometryAndCharacterSize) {
   EXPECT_FLOAT_EQ(qx::cellWidth(), 12.8f);
   EXPECT_FLOAT_EQ(qx::cellHeight(), 32.0f);
   EXPECT_EQ(display.getCharacterSize(), 25u);
-  EXPECT_TRUE(qx::spacesToPixels(Vector(10, 2)) == Vector(128, 64));
-  EXPECT_TRUE(qx::pixelsToSpaces(Vector(128, 64)) == Vector(10, 2));
+  EXPECT_EQ(qx::spacesToPixels(Vector(10, 2)), Vector(128, 64));
+  EXPECT_EQ(qx::pixelsToSpaces(Vector(128, 64)), Vector(10, 2));
   EXPECT_EQ(display.getWindow()->getSize(), sf::Vector2u(1024, 768));
 }
 

@@ -53,7 +53,7 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
   EXPECT_TRUE(capture.has("Input manager started."));
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   ASSERT_NE(display.getWindow(), nullptr);
-  EXPECT_TRUE(qx::WorldManager::getInstance().getBoundary() == qx::Box(qx::Vector(0, 0), 40, 20));
+  EXPECT_EQ(qx::WorldManager::getInstance().getBoundary(), qx::Box(qx::Vector(0, 0), 40, 20));
 
   new Marker;
   game.run();

@@ -32,7 +32,7 @@ TEST(Events, TypesAndDefaults) {
   EXPECT_EQ(mouse.getType(), "qx-mouse");
   EXPECT_EQ(mouse.getMouseAction(), -1);
   EXPECT_EQ(mouse.getMouseButton(), -1);
-  EXPECT_TRUE(mouse.getMousePosition() == qx::Vector(0, 0));
+  EXPECT_EQ(mouse.getMousePosition(), qx::Vector(0, 0));
 
   qx::EventNetwork net(qx::CLOSE);
   EXPECT_EQ(net.getLabel(), 2);
@@ -67,11 +67,11 @@ TEST(Events, AccessorsRoundTrip) {
   EXPECT_EQ(collision.getType(), "qx-collision");
   EXPECT_EQ(collision.getObject1(), &a);
   EXPECT_EQ(collision.getObject2(), &b);
-  EXPECT_TRUE(collision.getPosition() == qx::Vector(3, 4));
+  EXPECT_EQ(collision.getPosition(), qx::Vector(3, 4));
   collision.setObject1(&b);
   collision.setPosition(qx::Vector(1, 1));
   EXPECT_EQ(collision.getObject1(), &b);
-  EXPECT_TRUE(collision.getPosition() == qx::Vector(1, 1));
+  EXPECT_EQ(collision.getPosition(), qx::Vector(1, 1));
 
   qx::EventKeyboard key;
   key.setKey(qx::Keyboard::Q);

@@ -78,7 +78,7 @@ TEST_F(Particles, FireworksFallAndLeaveStillTrails) {
   p_firework->setPosition(Vector(40, 5));
   p_firework->setVelocity(Vector(0, -0.5f));
   EXPECT_EQ(p_firework->getType(), "Firework");
-  EXPECT_TRUE(p_firework->getAcceleration() == Vector(0, 0.01f));
+  EXPECT_EQ(p_firework->getAcceleration(), Vector(0, 0.01f));
   step(2);
   std::vector<qx::Particle*> trail = particlesOfType("Particle");
   ASSERT_EQ(trail.size(), 2u);  // one dropped each step
@@ -90,7 +90,7 @@ TEST_F(Particles, FireworksFallAndLeaveStillTrails) {
   }
   EXPECT_EQ(trail[0]->getAge(), 9 / 4 - 1);  // a quarter of the firework's age, one step older
   EXPECT_EQ(trail[1]->getAge(), 9 / 4);
-  EXPECT_TRUE(trail[0]->getPosition() == Vector(40, 5));  // where the firework was
+  EXPECT_EQ(trail[0]->getPosition(), Vector(40, 5));  // where the firework was
   EXPECT_LT(trail[1]->getPosition().getY(), 5);
   EXPECT_GT(p_firework->getVelocity().getY(), -0.5f);  // slowed by the pull
   step();

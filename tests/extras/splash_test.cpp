@@ -146,10 +146,10 @@ TEST(Splash, TheNameStartsBeyondTheRightEdgeAndTheEmblemBelowTheView) {
     auto p_name = new qx::Splash;
     EXPECT_EQ(p_name->getType(), "Splash");
     EXPECT_EQ(p_name->getSolidness(), qx::SPECTRAL);
-    EXPECT_TRUE(p_name->getPosition() == Vector(103.5f, 12));
+    EXPECT_EQ(p_name->getPosition(), Vector(103.5f, 12));
     EXPECT_FLOAT_EQ(p_name->getVelocity().getX(), -c.speed);
     EXPECT_EQ(p_name->getVelocity().getY(), 0);
-    EXPECT_TRUE(p_name->getBox() == qx::Box(Vector(-23.5f, -4), 47, 8));
+    EXPECT_EQ(p_name->getBox(), qx::Box(Vector(-23.5f, -4), 47, 8));
     EXPECT_EQ(p_name->getEventCount(), 2);
     qx::Animation animation = p_name->getAnimation();
     EXPECT_EQ(animation.getSlowdownCount(), -1);
@@ -169,7 +169,7 @@ TEST(Splash, TheNameStartsBeyondTheRightEdgeAndTheEmblemBelowTheView) {
   auto p_emblem = new qx::SplashQuorvex(Vector(62, 13));
   EXPECT_EQ(p_emblem->getType(), "SplashQuorvex");
   EXPECT_EQ(p_emblem->getSolidness(), qx::SPECTRAL);
-  EXPECT_TRUE(p_emblem->getPosition() == Vector(62, 30));
+  EXPECT_EQ(p_emblem->getPosition(), Vector(62, 30));
   EXPECT_FLOAT_EQ(p_emblem->getVelocity().getY(), -17.0f / 30);
   EXPECT_EQ(p_emblem->getVelocity().getX(), 0);
   EXPECT_EQ(p_emblem->getEventCount(), 2);
@@ -247,7 +247,7 @@ TEST(Splash, Timeline) {
   }
   for (int frame = 14; frame < 89; frame++) {
     SCOPED_TRACE(frame);
-    EXPECT_TRUE(name[frame].position == Vector(38.3125f, 12));
+    EXPECT_EQ(name[frame].position, Vector(38.3125f, 12));
     EXPECT_TRUE(name[frame].velocity.isZero());
     EXPECT_EQ(name[frame].frame_index, 1);
     EXPECT_TRUE(emblem[frame].present);

@@ -35,7 +35,7 @@ TEST(ViewObject, ANewOneSitsAtTheTopCentreWithBorderAndValue) {
   EXPECT_EQ(view.getType(), "ViewObject");
   EXPECT_EQ(view.getSolidness(), qx::SPECTRAL);
   EXPECT_EQ(view.getAltitude(), qx::MAX_ALTITUDE);
-  EXPECT_TRUE(view.getPosition() == Vector(40, 1)) << where(view.getPosition());
+  EXPECT_EQ(view.getPosition(), Vector(40, 1)) << where(view.getPosition());
   EXPECT_EQ(view.getLocation(), qx::TOP_CENTER);
   EXPECT_EQ(view.getViewString(), "");
   EXPECT_EQ(view.getValue(), 0);
@@ -98,7 +98,7 @@ TEST(ViewObject, ThirdsOfAnEightyColumnViewAreNotRounded) {
   view.setLocation(qx::BOTTOM_RIGHT);
   EXPECT_FLOAT_EQ(view.getPosition().getX(), 80.0f * 5 / 6);
   view.setLocation(qx::CENTER_CENTER);
-  EXPECT_TRUE(view.getPosition() == Vector(40, 12));
+  EXPECT_EQ(view.getPosition(), Vector(40, 12));
 }
 
 TEST(ViewObject, OutOfRangeLocationIsRefusedWithAWarning) {
@@ -133,12 +133,12 @@ TEST(ViewObject, SetPositionForgetsTheLocationUnlessNothingChanges) {
   EXPECT_EQ(view.getLocation(), qx::UNDEFINED_LOCATION);
   EXPECT_EQ(view.getModified(), qx::POSITION | qx::APPEARANCE);
   view.setBorder(false);  // no longer placed by location: stays
-  EXPECT_TRUE(view.getPosition() == Vector(5, 7));
+  EXPECT_EQ(view.getPosition(), Vector(5, 7));
   EXPECT_FALSE(view.getBorder());
 
   view.setLocation(qx::TOP_LEFT);  // and can be placed again
   EXPECT_EQ(view.getLocation(), qx::TOP_LEFT);
-  EXPECT_TRUE(view.getPosition() == Vector(80.0f / 6, 0));
+  EXPECT_EQ(view.getPosition(), Vector(80.0f / 6, 0));
 }
 
 // Each setter, given what the object holds, marks nothing; given something new, marks its bit.

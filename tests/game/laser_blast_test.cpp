@@ -249,7 +249,7 @@ TEST_F(Blast, AGameLostDuringTheLevelClearScreenLeavesAnEmptyField) {
   play();
   EXPECT_EQ(levels.getCurrentLevel(), 0);
   ASSERT_EQ(count("target"), 1);
-  EXPECT_TRUE(first("target")->getPosition() == Vector(40, 3));
+  EXPECT_EQ(first("target")->getPosition(), Vector(40, 3));
   qx::ObjectList first_walls = levels.getLevel(0)->getObjects();
   for (qx::ObjectListIterator li(&first_walls); !li.isDone(); li.next())
     EXPECT_TRUE(li.currentObject()->isActive());

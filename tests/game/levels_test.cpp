@@ -109,7 +109,7 @@ TEST_F(Levels, EachLevelIsBuiltAsLaidOut) {
       EXPECT_FALSE(p_wall->isActive());
       EXPECT_EQ(p_wall->getWidth(), expected.width);
       EXPECT_EQ(p_wall->getHeight(), expected.height);
-      EXPECT_TRUE(p_wall->getPosition() == Vector(expected.x, expected.y));
+      EXPECT_EQ(p_wall->getPosition(), Vector(expected.x, expected.y));
       auto p_moving = dynamic_cast<MovingWall*>(p_wall);
       ASSERT_EQ(p_moving != nullptr, expected.range > 0);
       if (!p_moving) continue;

@@ -46,7 +46,7 @@ TEST_F(Screens, PStartsExactlyOneGame) {
   EXPECT_EQ(count("Reticle"), 1);
   EXPECT_EQ(count("missileCount"), 2);
   ASSERT_EQ(count("target"), 1);
-  EXPECT_TRUE(first("target")->getPosition() == Vector(40, 3));
+  EXPECT_EQ(first("target")->getPosition(), Vector(40, 3));
   EXPECT_EQ(count("Wall"), 2);
   EXPECT_EQ(count("GameStart"), 0);
   EXPECT_EQ(countAll("GameStart"), 1);
@@ -90,7 +90,7 @@ TEST_F(Screens, LevelClearStartsTheNextLevelBeforeTellingTheSilo) {
   ASSERT_EQ(count("LevelClearScreen"), 1);
   auto p_screen = only<LevelClearScreen>("LevelClearScreen");
   EXPECT_EQ(spriteOf(p_screen), "levelClear");
-  EXPECT_TRUE(p_screen->getPosition() == Vector(40, 12));
+  EXPECT_EQ(p_screen->getPosition(), Vector(40, 12));
   EXPECT_EQ(p_screen->getLocation(), qx::UNDEFINED_LOCATION);
 
   frames(131);
@@ -105,7 +105,7 @@ TEST_F(Screens, LevelClearStartsTheNextLevelBeforeTellingTheSilo) {
   EXPECT_TRUE(silo_held_then);
   EXPECT_FALSE(p_silo->isHoldingFire());
   ASSERT_EQ(count("target"), 1);
-  EXPECT_TRUE(first("target")->getPosition() == Vector(3, 2));
+  EXPECT_EQ(first("target")->getPosition(), Vector(3, 2));
   EXPECT_EQ(count("Wall"), 8);
   EXPECT_TRUE(soundPlaying("levelClear"));
   EXPECT_TRUE(musicPlaying("coreHum"));
@@ -119,7 +119,7 @@ TEST_F(Screens, GameOverLastsItsPictureThenTheStartScreenReturns) {
   auto p_over = new GameOver;
   EXPECT_EQ(p_over->getType(), "gameOver");
   EXPECT_EQ(p_over->getTimeToLive(), lifetime);
-  EXPECT_TRUE(p_over->getPosition() == Vector(40, 12));
+  EXPECT_EQ(p_over->getPosition(), Vector(40, 12));
   EXPECT_TRUE(soundPlaying("gameOverBlast"));
 
   frames(30);

@@ -41,14 +41,14 @@ const Vector UP(40, 2);
 TEST_F(Silo, StandsAtTheBottomCentreWithItsReticleInTheMiddle) {
   auto p_silo = new MissileSilo;
   EXPECT_EQ(p_silo->getType(), "MissileSilo");
-  EXPECT_TRUE(p_silo->getPosition() == Vector(40, 21));
+  EXPECT_EQ(p_silo->getPosition(), Vector(40, 21));
   EXPECT_EQ(p_silo->getMissilesLeft(), 20);
   Reticle* p_reticle = p_silo->getReticle();
   ASSERT_NE(p_reticle, nullptr);
   EXPECT_EQ(p_reticle->getType(), "Reticle");
   EXPECT_EQ(p_reticle->getSolidness(), qx::SPECTRAL);
   EXPECT_EQ(p_reticle->getAltitude(), 4);
-  EXPECT_TRUE(p_reticle->getPosition() == Vector(40, 12));
+  EXPECT_EQ(p_reticle->getPosition(), Vector(40, 12));
 }
 
 TEST_F(Silo, OnlyALeftClickFires) {
@@ -149,11 +149,11 @@ TEST_F(Silo, QuitsOnQPressedOnly) {
 TEST_F(Silo, TheReticleFollowsMotionOnly) {
   Reticle* p_reticle = (new MissileSilo)->getReticle();
   mouse(qx::MOVED, qx::Mouse::UNDEFINED_MOUSE_BUTTON, Vector(10, 5));
-  EXPECT_TRUE(p_reticle->getPosition() == Vector(10, 5));
+  EXPECT_EQ(p_reticle->getPosition(), Vector(10, 5));
   mouse(qx::CLICKED, qx::Mouse::LEFT, Vector(30, 7));
   mouse(qx::PRESSED, qx::Mouse::LEFT, Vector(31, 8));
   frame();
-  EXPECT_TRUE(p_reticle->getPosition() == Vector(10, 5));
+  EXPECT_EQ(p_reticle->getPosition(), Vector(10, 5));
 }
 
 using MissileFlight = Silo;
@@ -174,7 +174,7 @@ TEST_F(MissileFlight, StartsThreeCellsAboveTheSiloAtHalfACellPerStepTowardsTheCl
     Missile missile(Vector(40, 21), c.target);
     EXPECT_EQ(missile.getType(), "missile");
     EXPECT_EQ(missile.getSolidness(), qx::SOFT);
-    EXPECT_TRUE(missile.getPosition() == Vector(40, 18));
+    EXPECT_EQ(missile.getPosition(), Vector(40, 18));
     EXPECT_TRUE(missile.getTarget() == c.target);
     EXPECT_NEAR(missile.getVelocity().getX(), c.velocity.getX(), 1e-6);
     EXPECT_NEAR(missile.getVelocity().getY(), c.velocity.getY(), 1e-6);
@@ -191,7 +191,7 @@ TEST_F(MissileFlight, SteersATenthTowardsThePointerAtConstantSpeed) {
   // From a silo placed mid-field, so that its circles stay inside the world.
   auto p_missile = new Missile(Vector(40, 15), Vector(40, 0));
   moveMouse(Vector(50, 12));  // straight to the right of the missile
-  EXPECT_TRUE(p_missile->getTarget() == Vector(50, 12));
+  EXPECT_EQ(p_missile->getTarget(), Vector(50, 12));
   step();
   Vector v = p_missile->getVelocity();
   EXPECT_NEAR(v.getMagnitude(), 0.5, 1e-6);
@@ -214,7 +214,7 @@ TEST_F(MissileFlight, SteersATenthTowardsThePointerAtConstantSpeed) {
 TEST_F(MissileFlight, ClickedOntoItsOwnCellItWaitsForTheMouse) {
   auto p_missile = new Missile(Vector(40, 21), Vector(40, 18));
   frames(3);
-  EXPECT_TRUE(p_missile->getPosition() == Vector(40, 18));
+  EXPECT_EQ(p_missile->getPosition(), Vector(40, 18));
   EXPECT_TRUE(p_missile->getVelocity().isZero());
   moveMouse(Vector(40, 10));
   step();
@@ -332,7 +332,7 @@ TEST_F(MissileFlight, LeavingTheWorldEndsItWithAnExplosion) {
   EXPECT_EQ(p_listener->count(MISSILE_DESTROYED_EVENT), 1);
   ASSERT_EQ(count("Explosion"), 1);
   // Where it died: the update moved it once more before deleting it.
-  EXPECT_TRUE(first("Explosion")->getPosition() == Vector(40, 17.5f));
+  EXPECT_EQ(first("Explosion")->getPosition(), Vector(40, 17.5f));
 }
 
 // The target goes first, then the missile; a level-clear screen and sparks follow unless the
@@ -363,7 +363,7 @@ TEST_F(MissileFlight, TheTargetGoesBeforeTheMissileAndTheLevelIsCleared) {
     EXPECT_EQ(p_listener->heard,
               (std::vector<std::string>{TARGET_DESTROYED_EVENT, MISSILE_DESTROYED_EVENT}));
     ASSERT_EQ(count("Explosion"), 1);
-    EXPECT_TRUE(first("Explosion")->getPosition() == Vector(40, 17.5f));
+    EXPECT_EQ(first("Explosion")->getPosition(), Vector(40, 17.5f));
     // Clear the field for the next case, without starting a level.
     if (auto p_screen = only<LevelClearScreen>("LevelClearScreen")) p_screen->cancel();
     qx::WorldManager& world = qx::WorldManager::getInstance();

@@ -56,7 +56,7 @@ TEST_F(TargetTest, CountdownStages) {
     EXPECT_EQ(count("LaserBlast"), stage.blasts);
   }
   ASSERT_EQ(count("LaserBlast"), 1);
-  EXPECT_TRUE(first("LaserBlast")->getPosition() == Vector(40, 5));
+  EXPECT_EQ(first("LaserBlast")->getPosition(), Vector(40, 5));
 }
 
 TEST_F(TargetTest, FiresOnMissileOutAndTwiceWhenThatComesWithTheCountsEnd) {
@@ -97,8 +97,8 @@ TEST_F(TargetTest, WallsCoverTheirBox) {
   auto p_wall = new Wall(5, 3, Vector(10, 4));
   EXPECT_EQ(p_wall->getType(), "Wall");
   EXPECT_EQ(p_wall->getSolidness(), qx::HARD);
-  EXPECT_TRUE(p_wall->getBox() == qx::Box(Vector(0, 0), 5, 3));
-  EXPECT_TRUE(qx::getWorldBox(p_wall) == qx::Box(Vector(10, 4), 5, 3));
+  EXPECT_EQ(p_wall->getBox(), qx::Box(Vector(0, 0), 5, 3));
+  EXPECT_EQ(qx::getWorldBox(p_wall), qx::Box(Vector(10, 4), 5, 3));
 
   // A one-cell object (its box reaches half a cell around its position) at cell centres.
   auto p_probe = new qxtest::Probe("probe", Vector(0, 0));

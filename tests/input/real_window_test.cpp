@@ -112,7 +112,7 @@ TEST_F(RealWindow, MouseMovesClicksAndHeldButtons) {
   EXPECT_EQ(listener.count(false, qx::Mouse::LEFT, qx::CLICKED), 1);
   ASSERT_FALSE(listener.seen.empty());
   EXPECT_EQ(listener.seen.front().action, qx::CLICKED);
-  EXPECT_TRUE(listener.seen.front().where == Vector(10.5f, 5.5f));
+  EXPECT_EQ(listener.seen.front().where, Vector(10.5f, 5.5f));
   size_t after_release = listener.seen.size();
   frames(3);
   EXPECT_EQ(listener.seen.size(), after_release);  // releasing gives nothing
@@ -131,7 +131,7 @@ TEST_F(RealWindow, MouseMovesClicksAndHeldButtons) {
   xdotool("mouseup 1");
   for (const Seen& s : listener.seen) {
     if (s.action == qx::PRESSED) {
-      EXPECT_TRUE(s.where == Vector(-2, 22)) << s.where.toString();
+      EXPECT_EQ(s.where, Vector(-2, 22)) << s.where.toString();
     }
   }
 }

@@ -109,14 +109,14 @@ TEST(Animation, SlowdownFreezingAndWrapping) {
 
 TEST(Animation, BoxFollowsTheSprite) {
   Animation animation;
-  EXPECT_TRUE(animation.getBox() == qx::Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
+  EXPECT_EQ(animation.getBox(), qx::Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
   Sprite ship(1);
   ship.setWidth(5);
   ship.setHeight(3);
   ship.setLabel("ship");
   animation.setSprite(&ship);
   animation.setIndex(2);
-  EXPECT_TRUE(animation.getBox() == qx::Box(Vector(-2.5f, -1.5f), 5, 3));
+  EXPECT_EQ(animation.getBox(), qx::Box(Vector(-2.5f, -1.5f), 5, 3));
   EXPECT_EQ(animation.toString(), "sprite ship, frame_idx 2");
 }
 
@@ -136,11 +136,11 @@ TEST(ObjectSprite, SetSpriteTakesTheSizeAndRefusesUnknownLabels) {
   qx::Object o;
   qxtest::LogCapture capture;
   EXPECT_EQ(o.setSprite("ship"), 0);
-  EXPECT_TRUE(o.getBox() == qx::Box(Vector(-2.5f, -1.5f), 5, 3));
+  EXPECT_EQ(o.getBox(), qx::Box(Vector(-2.5f, -1.5f), 5, 3));
   EXPECT_EQ(o.getAnimation().getName(), "ship");
   EXPECT_EQ(o.setSprite("Ship"), -1);
   EXPECT_EQ(o.getAnimation().getName(), "ship");
-  EXPECT_TRUE(o.getBox() == qx::Box(Vector(-2.5f, -1.5f), 5, 3));
+  EXPECT_EQ(o.getBox(), qx::Box(Vector(-2.5f, -1.5f), 5, 3));
   EXPECT_EQ(capture.lines(),
             (std::vector<std::string>{"RM::getSprite(): Warning! Sprite 'Ship' not found.",
                                       "Object::setSprite(): Warning! Sprite 'Ship' not found"}));
@@ -148,7 +148,7 @@ TEST(ObjectSprite, SetSpriteTakesTheSizeAndRefusesUnknownLabels) {
   o.setModified(0);
   o.setAnimation(Animation(), false);
   EXPECT_EQ(o.getModified(), static_cast<unsigned>(qx::ANIMATION));
-  EXPECT_TRUE(o.getBox() == qx::Box(Vector(-2.5f, -1.5f), 5, 3));
+  EXPECT_EQ(o.getBox(), qx::Box(Vector(-2.5f, -1.5f), 5, 3));
   o.setAnimation(Animation());
-  EXPECT_TRUE(o.getBox() == qx::Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
+  EXPECT_EQ(o.getBox(), qx::Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
 }

@@ -45,7 +45,7 @@ TEST_P(Solidness, DecidesEventsAndWhetherTheMoveHappens) {
   if (c.events) want = {"mover:qx-collision", "other:qx-collision"};
   EXPECT_EQ(journal(), want);
   EXPECT_EQ(result, c.moves ? 0 : -1);
-  EXPECT_TRUE(mover.getPosition() == (c.moves ? Vector(10.5f, 10) : Vector(10, 10)));
+  EXPECT_EQ(mover.getPosition(), (c.moves ? Vector(10.5f, 10) : Vector(10, 10)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Solidness,
@@ -72,7 +72,7 @@ TEST(Collision, EveryContactGetsItsPairOfEventsInCellOrder) {
   mover.react = [&](const qx::Event* p_e) {
     auto p_c = static_cast<const qx::EventCollision*>(p_e);
     EXPECT_EQ(p_c->getObject1(), &mover);
-    EXPECT_TRUE(p_c->getPosition() == Vector(19.8f, 7.8f));
+    EXPECT_EQ(p_c->getPosition(), Vector(19.8f, 7.8f));
   };
   EXPECT_EQ(WorldManager::getInstance().moveObject(&mover, Vector(19.8f, 7.8f)), -1);
   EXPECT_EQ(journal(), (std::vector<std::string>{"mover:qx-collision", "first:qx-collision",
@@ -130,7 +130,7 @@ TEST(Collision, NormalsOfSidesAndCorners) {
   LogCapture capture;
   qx::LogManager::getInstance().setLogLevel(1);
   Probe far_away("far", Vector(10, 10), qx::SPECTRAL);
-  EXPECT_TRUE(qx::getNormal(&far_away, &wall) == Vector(0, 0));
+  EXPECT_EQ(qx::getNormal(&far_away, &wall), Vector(0, 0));
   EXPECT_EQ(capture.lines(),
             std::vector<std::string>{"getNormal(): No collision detected. Returning (0,0)."});
 }
@@ -144,7 +144,7 @@ TEST(Collision, AvoidingObjectSlidesAlongAWall) {
   ship.setAvoidCollisions(true);
   ship.setVelocity(Vector(0.6f, 0.8f));
   EXPECT_EQ(world.moveObject(&ship, ship.predictPosition()), 0);
-  EXPECT_TRUE(ship.getPosition() == Vector(16, 9));
+  EXPECT_EQ(ship.getPosition(), Vector(16, 9));
   EXPECT_TRUE(wall.received.empty());  // the slide touches nothing
   EXPECT_FLOAT_EQ(ship.getDirection().getX(), 0.6f);
   EXPECT_FLOAT_EQ(ship.getDirection().getY(), 0.8f);
@@ -153,7 +153,7 @@ TEST(Collision, AvoidingObjectSlidesAlongAWall) {
   qx::LogManager::getInstance().setLogLevel(5);
   Probe block("block", Vector(17.2f, 9));
   EXPECT_EQ(world.moveObject(&ship, ship.predictPosition()), -1);
-  EXPECT_TRUE(ship.getPosition() == Vector(16, 9));
+  EXPECT_EQ(ship.getPosition(), Vector(16, 9));
   EXPECT_EQ(
       capture.lines(),
       std::vector<std::string>{
@@ -167,6 +167,6 @@ TEST(Collision, AvoidingObjectWithOnlySoftObstaclesMovesThrough) {
   ship.setAvoidCollisions(true);
   ship.setVelocity(Vector(0.5f, 0));
   EXPECT_EQ(WorldManager::getInstance().moveObject(&ship, ship.predictPosition()), 0);
-  EXPECT_TRUE(ship.getPosition() == Vector(10.5f, 10));
+  EXPECT_EQ(ship.getPosition(), Vector(10.5f, 10));
   EXPECT_EQ(jelly.received, std::vector<std::string>{"qx-collision"});
 }

@@ -27,8 +27,8 @@ TEST(Object, DefaultsAndIds) {
   EXPECT_EQ(first.getType(), "(Undefined)");
   EXPECT_TRUE(first.isActive());
   EXPECT_TRUE(first.isVisible());
-  EXPECT_TRUE(first.getBox() == qx::Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
-  EXPECT_TRUE(first.getPosition() == Vector(1, 1));
+  EXPECT_EQ(first.getBox(), qx::Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
+  EXPECT_EQ(first.getPosition(), Vector(1, 1));
   EXPECT_EQ(first.getSpeed(), 0);
   EXPECT_TRUE(first.getDirection().isZero());
   EXPECT_EQ(first.getAltitude(), 2);
@@ -89,13 +89,13 @@ TEST(Object, VelocityDirectionAndAcceleration) {
   EXPECT_FLOAT_EQ(o.getSpeed(), 5);
   EXPECT_FLOAT_EQ(o.getDirection().getX(), 0.6f);
   EXPECT_FLOAT_EQ(o.getDirection().getY(), 0.8f);
-  EXPECT_TRUE(o.predictPosition() == Vector(4, 5));
+  EXPECT_EQ(o.predictPosition(), Vector(4, 5));
   o.setVelocity(Vector(0, 0));
   EXPECT_EQ(o.getSpeed(), 0);
   EXPECT_TRUE(o.getDirection().isZero());
 
   o.setDirection(Vector(0, 10));
-  EXPECT_TRUE(o.getDirection() == Vector(0, 1));
+  EXPECT_EQ(o.getDirection(), Vector(0, 1));
   o.setSpeed(2);
   o.setAcceleration(Vector(2, 0));
   o.applyAcceleration();  // velocity (0, 2) + (2, 0)
@@ -188,8 +188,8 @@ TEST(Object, FollowsAPathAndStopsOnItsLastWaypoint) {
   o.setPath(qx::Path({Vector(1, 0.5f), Vector(5, 0.5f)}));
   o.setFollowPath(true);
   o.followPath();  // (1, 0.5) is within 0.75: snap onto it, then head for (5, 0.5)
-  EXPECT_TRUE(o.getPosition() == Vector(1, 0.5f));
-  EXPECT_TRUE(o.getDirection() == Vector(1, 0));
+  EXPECT_EQ(o.getPosition(), Vector(1, 0.5f));
+  EXPECT_EQ(o.getDirection(), Vector(1, 0));
   EXPECT_EQ(o.getPath().getCursor(), 1);
 
   for (int frame = 0; frame < 10 && o.getFollowPath(); frame++) {
@@ -197,7 +197,7 @@ TEST(Object, FollowsAPathAndStopsOnItsLastWaypoint) {
     o.followPath();
   }
   EXPECT_FALSE(o.getFollowPath());
-  EXPECT_TRUE(o.getPosition() == Vector(5, 0.5f));
+  EXPECT_EQ(o.getPosition(), Vector(5, 0.5f));
   EXPECT_TRUE(o.getDirection().isZero());
 }
 

@@ -142,17 +142,17 @@ class HeadlessConfig {
 TEST(Path, EmptyPathAndCursor) {
   qx::Path empty;
   EXPECT_TRUE(empty.isDone());
-  EXPECT_TRUE(empty.current() == Vector(0, 0));
+  EXPECT_EQ(empty.current(), Vector(0, 0));
 
   qx::Path two({Vector(1, 2), Vector(3, 4)});
   EXPECT_EQ(two.toString(), "(1,2)|(3,4)|");
-  EXPECT_TRUE(two.current() == Vector(1, 2));
+  EXPECT_EQ(two.current(), Vector(1, 2));
   two.next();
   two.next();
   two.next();  // never past the end
   EXPECT_EQ(two.getCursor(), 2);
   EXPECT_TRUE(two.isDone());
-  EXPECT_TRUE(two.current() == Vector(0, 0));
+  EXPECT_EQ(two.current(), Vector(0, 0));
 }
 
 TEST(PathFind, StraightLineExpandsOneNodePerCall) {
@@ -654,7 +654,7 @@ TEST(PathObject, DefaultHandlerTakesThePathAndReleasesTheSearch) {
   ASSERT_EQ(mover.statuses, (std::vector<int>{2, 2}));
   EXPECT_EQ(mover.getPath().getCount(), 17);
   EXPECT_EQ(mover.getPath().toString().substr(0, 12), "(1,1)|(2,1)|");
-  EXPECT_TRUE(mover.getPath().getWaypoints().back() == Vector(17, 1));
+  EXPECT_EQ(mover.getPath().getWaypoints().back(), Vector(17, 1));
 }
 
 TEST(PathObject, FollowsAFoundPathAroundAWallFrameByFrame) {
@@ -688,8 +688,8 @@ TEST(PathObject, FollowsAFoundPathAroundAWallFrameByFrame) {
       ADD_FAILURE() << "touches a wall at " << at.toString() << " in frame " << frames;
   }
   EXPECT_FALSE(mover.getFollowPath());
-  EXPECT_TRUE(mover.getPosition() == Vector(25, 8)) << mover.getPosition().toString();
-  EXPECT_TRUE(mover.getVelocity() == Vector(0, 0));
+  EXPECT_EQ(mover.getPosition(), Vector(25, 8)) << mover.getPosition().toString();
+  EXPECT_EQ(mover.getVelocity(), Vector(0, 0));
   EXPECT_TRUE(mover.others.empty()) << mover.others.front();
   EXPECT_TRUE(under_first);
   EXPECT_TRUE(over_second);

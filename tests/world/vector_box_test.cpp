@@ -25,19 +25,19 @@ TEST(Vector, ArithmeticAndNormalizing) {
 
   Vector s(1.5f, -2);
   s.scale(2);
-  EXPECT_TRUE(s == Vector(3, -4));
-  EXPECT_TRUE(Vector(1, 2) + Vector(3, 4) == Vector(4, 6));
-  EXPECT_TRUE(Vector(1, 2) - Vector(3, 5) == Vector(-2, -3));
+  EXPECT_EQ(s, Vector(3, -4));
+  EXPECT_EQ(Vector(1, 2) + Vector(3, 4), Vector(4, 6));
+  EXPECT_EQ(Vector(1, 2) - Vector(3, 5), Vector(-2, -3));
   Vector sum(1, 1);
   sum += Vector(0.5f, -1);
-  EXPECT_TRUE(sum == Vector(1.5f, 0));
+  EXPECT_EQ(sum, Vector(1.5f, 0));
   sum.setXY(7, 8);
   EXPECT_EQ(sum.getX(), 7);
   EXPECT_EQ(sum.getY(), 8);
 }
 
 TEST(Vector, ExactEqualityIncludingSignedZeroAndNaN) {
-  EXPECT_TRUE(Vector(0, -0.0f) == Vector(0, 0));
+  EXPECT_EQ(Vector(0, -0.0f), Vector(0, 0));
   EXPECT_TRUE(Vector(0, -0.0f).isZero());
   EXPECT_FALSE(Vector(0.1f + 0.2f, 0) == Vector(0.3f, 0) && 0.1f + 0.2f != 0.3f);
   Vector nan(std::nanf(""), 0);
@@ -54,12 +54,12 @@ TEST(Vector, Texts) {
 
 TEST(Box, EqualityAndDefaults) {
   Box b;
-  EXPECT_TRUE(b == Box(Vector(0, 0), 0, 0));
+  EXPECT_EQ(b, Box(Vector(0, 0), 0, 0));
   EXPECT_FALSE(b == Box(Vector(0, 0), 0, 1));
   b.setCorner(Vector(2, 3));
   b.setHorizontal(4);
   b.setVertical(5);
-  EXPECT_TRUE(b == Box(Vector(2, 3), 4, 5));
+  EXPECT_EQ(b, Box(Vector(2, 3), 4, 5));
 }
 
 TEST(Box, IntersectionTable) {
@@ -102,8 +102,8 @@ TEST(Geometry, DistanceAndWorldBoxes) {
   qx::Object o;
   o.setPosition(Vector(10, 5));
   Box world = qx::getWorldBox(&o);
-  EXPECT_TRUE(world == Box(Vector(9.5f, 4.5f), 0.99f, 0.99f));
-  EXPECT_TRUE(qx::getWorldBox(&o, Vector(0, 0)) == Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
+  EXPECT_EQ(world, Box(Vector(9.5f, 4.5f), 0.99f, 0.99f));
+  EXPECT_EQ(qx::getWorldBox(&o, Vector(0, 0)), Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
 
   qx::Object neighbour;
   neighbour.setPosition(Vector(11, 5));

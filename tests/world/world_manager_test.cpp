@@ -24,7 +24,7 @@ TEST(WorldManager, StartUpRefusalsAndWarnings) {
   EXPECT_EQ(world.startUp(), 0);
   EXPECT_EQ(world.startUp(), -1);
   world.setViewSlack(Vector(1.5f, 0.5f));
-  EXPECT_TRUE(world.getViewSlack() == Vector(1.5f, 0.5f));
+  EXPECT_EQ(world.getViewSlack(), Vector(1.5f, 0.5f));
   std::vector<std::string> lines = capture.lines();
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "WorldManager::insertObject(): Warning! Not adding Object 1");
@@ -98,7 +98,7 @@ TEST(WorldManager, UpdateMovesObjectsCreatedEarlierAndAppliesAcceleration) {
   mover.setAcceleration(Vector(0, 0.5f));
   mover.react = [&](const qx::Event*) {};
   world.update();
-  EXPECT_TRUE(mover.getPosition() == Vector(6, 5));
+  EXPECT_EQ(mover.getPosition(), Vector(6, 5));
   EXPECT_TRUE(mover.getVelocity() == Vector(1, 0.5f) ||
               qx::distance(mover.getVelocity(), Vector(1, 0.5f)) < 1e-6f);
   world.update();
@@ -132,19 +132,19 @@ TEST(WorldManager, ViewPositionStaysInsideTheBoundary) {
   WorldManager& world = WorldManager::getInstance();
   world.setView(qx::Box(Vector(0, 0), 80, 24));
   world.setViewPosition(Vector(200, 12));
-  EXPECT_TRUE(world.getView().getCorner() == Vector(20, 0));
+  EXPECT_EQ(world.getView().getCorner(), Vector(20, 0));
   world.setViewPosition(Vector(10, 5));
-  EXPECT_TRUE(world.getView().getCorner() == Vector(0, 0));
+  EXPECT_EQ(world.getView().getCorner(), Vector(0, 0));
   world.setViewPosition(Vector(60, 30));
-  EXPECT_TRUE(world.getView().getCorner() == Vector(20, 0));
+  EXPECT_EQ(world.getView().getCorner(), Vector(20, 0));
   world.setView(qx::Box(Vector(0, 0), 150, 50));  // larger than the world
   world.setViewPosition(Vector(50, 12));
-  EXPECT_TRUE(world.getView().getCorner() == Vector(0, 0));
+  EXPECT_EQ(world.getView().getCorner(), Vector(0, 0));
 
-  EXPECT_TRUE(qx::worldToView(Vector(5, 5)) == Vector(5, 5));
+  EXPECT_EQ(qx::worldToView(Vector(5, 5)), Vector(5, 5));
   world.setView(qx::Box(Vector(20, 3), 80, 21));
-  EXPECT_TRUE(qx::worldToView(Vector(25, 4)) == Vector(5, 1));
-  EXPECT_TRUE(qx::viewToWorld(Vector(5, 1)) == Vector(25, 4));
+  EXPECT_EQ(qx::worldToView(Vector(25, 4)), Vector(5, 1));
+  EXPECT_EQ(qx::viewToWorld(Vector(5, 1)), Vector(25, 4));
 }
 
 TEST(WorldManager, ViewFollowsAnObjectWithSlackAndForgetsItWhenDeleted) {
@@ -155,7 +155,7 @@ TEST(WorldManager, ViewFollowsAnObjectWithSlackAndForgetsItWhenDeleted) {
   auto* p_ship = new Probe("ship", Vector(40, 12), qx::SPECTRAL);
   world.setViewFollowing(p_ship);
   world.moveObject(p_ship, Vector(50, 12));  // inside the slack region: no scroll
-  EXPECT_TRUE(world.getView().getCorner() == Vector(0, 0));
+  EXPECT_EQ(world.getView().getCorner(), Vector(0, 0));
   world.moveObject(p_ship, Vector(60, 12));
   EXPECT_NEAR(world.getView().getCorner().getX(), 6.6667f, 1e-3f);
   EXPECT_EQ(world.getView().getCorner().getY(), 0);

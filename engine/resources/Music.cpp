@@ -1,12 +1,33 @@
 #include "engine/resources/Music.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
+#include <string>
 
 #include "engine/core/LogManager.h"
 #include "engine/resources/Mp3Reader.h"
 #include "engine/resources/Sound.h"
 
 namespace qx {
+
+namespace {
+
+// Whether the file decodes to playable audio whose last sample frame, as the decoder announces
+// it, is really there. A stream cannot leave out a part frame at the end of a WAV file's data,
+// as a sound does, nor tell that a file stops short of its header: OpenAL would refuse the
+// whole last second of it, which for a short piece is all of it.
+bool isPlayableMusic(const std::string& file_name) {
+  sf::InputSoundFile trial;
+  if (!trial.openFromFile(file_name)) return false;
+  const unsigned int channels = trial.getChannelCount();
+  const sf::Uint64 count = trial.getSampleCount();
+  if (!isPlayableAudio(channels, trial.getSampleRate(), count) || count % channels != 0)
+    return false;
+  sf::Int16 last[2];
+  trial.seek(count - channels);
+  return trial.read(last, channels) == channels;
+}
+
+}  // namespace
 
 Music::Music() : m_label("[Undefined]") {}
 
@@ -15,16 +36,8 @@ int Music::loadMusic(std::string file_name) {
   if (audioFileFormat(file_name) == AudioFormat::NONE) return -1;
   // The file is tried on a decoder of its own first. The stream closes what it had as soon as
   // it opens another file, and once open it seeks whenever it stops, which a decoder without
-  // channels cannot do; so it only ever gets a file known to be playable. That includes whole
-  // sample frames: a stream cannot leave out the end of a WAV file's data that stops inside a
-  // frame (as a sound does), and OpenAL would refuse the whole last second of it.
-  {
-    sf::InputSoundFile trial;
-    if (!trial.openFromFile(file_name) ||
-        !isPlayableAudio(trial.getChannelCount(), trial.getSampleRate(), trial.getSampleCount()) ||
-        trial.getSampleCount() % trial.getChannelCount() != 0)
-      return -1;
-  }
+  // channels cannot do; so it only ever gets a file known to be playable.
+  if (!isPlayableMusic(file_name)) return -1;
   return m_music.openFromFile(file_name) ? 0 : -1;
 }
 

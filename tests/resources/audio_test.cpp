@@ -317,7 +317,9 @@ TEST(AudioFiles, EachFormatLoadsAsSoundAndAsMusic) {
 // Music that held something keeps it. "ff f9" is the start of a FLAC frame with no stream
 // header: SFML's FLAC reader opened it with no channels, and the stream then divided by zero
 // when stopped or destroyed. SFML's WAV reader divided by zero on opening a WAV file whose data
-// chunk comes before its format chunk.
+// chunk comes before its format chunk. A stereo WAV file cut off inside a sample frame, short
+// of what its header announces, opened as music, and OpenAL refused its last part: a short
+// piece was never heard.
 TEST(AudioFiles, FilesWithoutPlayableSamplesFailAndKeepWhatWasLoaded) {
   TempDir dir;
   std::vector<std::string> files = {
@@ -326,6 +328,7 @@ TEST(AudioFiles, FilesWithoutPlayableSamplesFailAndKeepWhatWasLoaded) {
       badFile("wav-rate-10mhz.wav"),
       badFile("wav-no-samples.wav"),
       badFile("wav-data-before-format.wav"),
+      badFile("wav-stereo-cut-inside-a-frame.wav"),
       writeTone(dir, "quad.wav", 8000, 4, 800),
       writeTone(dir, "quad.ogg", 8000, 4, 800),
       writeTone(dir, "three.flac", 8000, 3, 800),

@@ -28,6 +28,8 @@ fi
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# As in the test command: the leak checker stays out of thread-local storage.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-use_tls=0:suppressions=$root/tests/lsan.supp}"
 failed=0
 for name in "${names[@]}"; do
   work="$build/corpus/$name"

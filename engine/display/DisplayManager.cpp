@@ -1,7 +1,6 @@
 #include "engine/display/DisplayManager.h"
 
 #include <SFML/Graphics/Image.hpp>
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -94,7 +93,6 @@ int DisplayManager::startUp() {
       m_p_window.reset();
       return -1;
     }
-    m_p_rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(cellWidth(), cellHeight()));
     m_p_text = std::make_unique<sf::Text>("", m_font, 30);
     m_p_text->setFont(m_font);
     m_p_text->setStyle(sf::Text::Bold);
@@ -102,7 +100,6 @@ int DisplayManager::startUp() {
         static_cast<unsigned>(config.getFontScale() * std::min(cellWidth(), cellHeight())));
 
     m_background_color = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
-    m_p_rectangle->setFillColor(m_background_color);
     m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
                   m_window_horizontal_chars, m_window_vertical_chars);
     sf::Vector2u size = m_p_window->getSize();
@@ -129,7 +126,6 @@ void DisplayManager::shutDown() {
   if (m_p_window) m_p_window->close();
   m_p_window.reset();
   m_p_text.reset();
-  m_p_rectangle.reset();
   m_batch.setup(nullptr, 0, 0, 0, 0, 0);
   m_canvas.setup(nullptr, 0, 0, 0, 0, 0);
   Manager::shutDown();
@@ -252,7 +248,6 @@ int DisplayManager::saveFrame(const std::string& file) {
 bool DisplayManager::setBackgroundColor(Color color) {
   if (m_headless) return false;
   m_background_color = colorToSFML(color);
-  if (m_p_rectangle) m_p_rectangle->setFillColor(m_background_color);
   return true;
 }
 

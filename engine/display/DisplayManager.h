@@ -20,7 +20,6 @@
 namespace sf {
 class Drawable;
 class RenderWindow;
-class RectangleShape;
 class Text;
 }  // namespace sf
 
@@ -112,7 +111,6 @@ class DisplayManager : public Manager {
   int m_window_vertical_pixels;
   int m_window_horizontal_chars;
   int m_window_vertical_chars;
-  std::unique_ptr<sf::RectangleShape> m_p_rectangle;
   sf::Color m_background_color;
   std::unique_ptr<sf::Text> m_p_text;
   bool m_headless;

@@ -11,9 +11,9 @@ namespace qx {
 namespace {
 // The first of `count` items with exactly this label, or null.
 template <typename Item>
-Item* firstLabelled(Item* items, int count, const std::string& label) {
+Item* firstLabelled(const std::unique_ptr<Item>* items, int count, const std::string& label) {
   for (int i = 0; i < count; i++) {
-    if (items[i].getLabel() == label) return &items[i];
+    if (items[i]->getLabel() == label) return items[i].get();
   }
   return nullptr;
 }
@@ -63,8 +63,16 @@ void ResourceManager::shutDown() {
     m_p_sprite[i] = nullptr;
   }
   m_sprite_count = 0;
-  for (int i = 0; i < m_sound_count; i++) m_sound[i].stop();
-  for (int i = 0; i < m_music_count; i++) m_music[i].stop();
+  for (int i = 0; i < m_sound_count; i++) {
+    m_p_sound[i]->stop();
+    m_p_sound[i].reset();
+  }
+  m_sound_count = 0;
+  for (int i = 0; i < m_music_count; i++) {
+    m_p_music[i]->stop();
+    m_p_music[i].reset();
+  }
+  m_music_count = 0;
   Manager::shutDown();
   logger().writeLog(5, "RM::shutDown(): successfully stopped.");
 }
@@ -144,12 +152,14 @@ int ResourceManager::loadSound(std::string file_name, std::string label) {
     logger().writeLog("RM::loadSound(): Error! Unable to add more sounds (max is %d).", MAX_SOUNDS);
     return -1;
   }
-  if (m_sound[m_sound_count].loadSound(file_name) != 0) {
+  auto p_sound = std::make_unique<Sound>();
+  if (p_sound->loadSound(file_name) != 0) {
     logger().writeLog("RM::loadSound(): Error! Cannot load sound from file '%s'.",
                       file_name.c_str());
     return -1;
   }
-  m_sound[m_sound_count].setLabel(label);
+  p_sound->setLabel(label);
+  m_p_sound[m_sound_count] = std::move(p_sound);
   logger().writeLog(1, "RM::loadSound(): Sound '%s' successfully loaded.", label.c_str());
   m_sound_count++;
   return 0;
@@ -157,7 +167,7 @@ int ResourceManager::loadSound(std::string file_name, std::string label) {
 
 Sound* ResourceManager::getSound(std::string label) {
   logger().writeLog(5, "RM::getSound(): Looking for sound '%s'.", label.c_str());
-  Sound* p_sound = firstLabelled(m_sound, m_sound_count, label);
+  Sound* p_sound = firstLabelled(m_p_sound, m_sound_count, label);
   if (!p_sound) logger().writeLog("RM::getSound(): Warning! Sound '%s' not found.", label.c_str());
   return p_sound;
 }
@@ -172,12 +182,14 @@ int ResourceManager::loadMusic(std::string file_name, std::string label) {
     logger().writeLog("RM::loadMusic(): Error! Must provide label for music.");
     return -1;
   }
-  if (m_music[m_music_count].loadMusic(file_name) != 0) {
+  auto p_music = std::make_unique<Music>();
+  if (p_music->loadMusic(file_name) != 0) {
     logger().writeLog("RM::loadmusic(): Error! Cannot load music from file '%s'.",
                       file_name.c_str());
     return -1;
   }
-  m_music[m_music_count].setLabel(label);
+  p_music->setLabel(label);
+  m_p_music[m_music_count] = std::move(p_music);
   logger().writeLog(1, "RM::loadMusic(): Music '%s' successfully loaded.", label.c_str());
   m_music_count++;
   return 0;
@@ -185,7 +197,7 @@ int ResourceManager::loadMusic(std::string file_name, std::string label) {
 
 Music* ResourceManager::getMusic(std::string label) {
   logger().writeLog(5, "RM::getMusic(): Looking for music '%s'.", label.c_str());
-  Music* p_music = firstLabelled(m_music, m_music_count, label);
+  Music* p_music = firstLabelled(m_p_music, m_music_count, label);
   if (!p_music) logger().writeLog("RM::getMusic(): Warning! Music '%s' not found.", label.c_str());
   return p_music;
 }

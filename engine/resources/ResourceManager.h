@@ -4,6 +4,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <string>
 
 #include "engine/core/Manager.h"
@@ -25,7 +26,7 @@ class ResourceManager : public Manager {
   ResourceManager& operator=(const ResourceManager&) = delete;
 
   int startUp() override;
-  // Destroys the sprites and stops every sound and music piece.
+  // Stops every sound and music piece and destroys them and the sprites.
   void shutDown() override;
 
   // Reads a sprite file and keeps the sprite under `label`. 0, or -1 with the reasons logged.
@@ -54,11 +55,12 @@ class ResourceManager : public Manager {
 
   Sprite* m_p_sprite[MAX_SPRITES];
   int m_sprite_count;
-  // Audio slots live as long as the manager: players refer to their own buffers and streams
-  // keep their files open, so they are handed out by pointer and never copied.
-  Sound m_sound[MAX_SOUNDS];
+  // Audio is made when it is loaded (an audio object opens the audio device, which a game
+  // without sound should never do) and lives until shut-down: players refer to their own
+  // buffers and streams keep their files open, so they are handed out by pointer.
+  std::unique_ptr<Sound> m_p_sound[MAX_SOUNDS];
   int m_sound_count;
-  Music m_music[MAX_MUSICS];
+  std::unique_ptr<Music> m_p_music[MAX_MUSICS];
   int m_music_count;
 };
 

@@ -656,3 +656,35 @@ TEST(AudioOutput, LoopedMusicHasNoGapAtTheSeam) {
   }
   EXPECT_LT(longest_quiet, 1 * ms);
 }
+
+// Audio objects are made as they are loaded: an engine that starts and stops without loading
+// any (a headless tool, a silent game) never opens the audio device. OpenAL's own log shows it;
+// it writes the log out when the program ends, so each run is a child process of its own.
+TEST(AudioDeathTest, NothingLoadedNoAudioDeviceOpened) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the children share this test's paths
+  qxtest::TempDir dir;
+  std::string al_log = dir.path() + "/openal.log";
+  std::string tone = writeTone(dir, "beep.wav", 8000, 1, 800);
+  setenv("ALSOFT_LOGLEVEL", "3", 1);
+  setenv("ALSOFT_LOGFILE", al_log.c_str(), 1);
+  auto opened = [&] {
+    std::ifstream in(al_log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("alcOpenDevice") != std::string::npos;
+  };
+  auto run = [&](bool load) {
+    qx::ResourceManager& rm = qx::ResourceManager::getInstance();
+    if (rm.startUp() != 0) std::exit(2);
+    if (rm.getSound("none") || rm.getMusic("none")) std::exit(3);
+    if (load && rm.loadSound(tone, "beep") != 0) std::exit(4);
+    rm.shutDown();
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(false), testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(opened());
+  // The first sound loaded opens it.
+  EXPECT_EXIT(run(true), testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(opened());
+  unsetenv("ALSOFT_LOGLEVEL");
+  unsetenv("ALSOFT_LOGFILE");
+}

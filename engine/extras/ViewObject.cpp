@@ -25,6 +25,7 @@ ViewObject::ViewObject()
   setSolidness(SPECTRAL);
   setAltitude(MAX_ALTITUDE);
   setType("ViewObject");
+  setAlwaysDrawn();
   // The top row is left for the border, which starts out on.
   setPosition(Vector(view().getHorizontal() * 3 / 6, 1));
   m_location = TOP_CENTER;

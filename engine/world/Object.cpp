@@ -37,6 +37,7 @@ Object::Object()
       m_is_visible(true),
       m_no_soft(false),
       m_follow_path(false),
+      m_always_drawn(false),
       m_solidness(HARD),
       m_box(Vector(-0.5f, -0.5f), 0.99f, 0.99f),
       m_position(1, 1),

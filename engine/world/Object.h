@@ -101,6 +101,10 @@ class Object {
   bool isSolid() const { return m_solidness == HARD || m_solidness == SOFT; }
   bool isActive() const { return m_is_active; }
   int setVisible(bool visible = true);
+  // Drawn every frame wherever the view is (heads-up displays, for instance): such an object
+  // is positioned in view cells, so the view's box says nothing about whether it shows.
+  void setAlwaysDrawn(bool always = true) { m_always_drawn = always; }
+  bool isAlwaysDrawn() const { return m_always_drawn; }
   Box getBox() const { return m_box; }
   Animation getAnimation() const { return m_animation; }
   Shape getShape() const { return m_shape; }
@@ -153,6 +157,7 @@ class Object {
   bool m_is_visible;
   bool m_no_soft;
   bool m_follow_path;
+  bool m_always_drawn;
   Solidness m_solidness;
   Box m_box;
   Vector m_position;

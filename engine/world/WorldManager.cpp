@@ -7,7 +7,6 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventCollision.h"
 #include "engine/events/EventOut.h"
-#include "engine/extras/ViewObject.h"
 #include "engine/world/Object.h"
 #include "engine/world/geometry.h"
 #include "engine/world/prefetch.h"
@@ -235,7 +234,7 @@ void WorldManager::draw() {
     for (ObjectListIterator li(&visible); !li.isDone(); li.next()) {
       Object* p_o = li.currentObject();
       // Heads-up items sit in the view wherever it goes: they are always drawn.
-      if (boxIntersectsBox(getWorldBox(p_o), m_view) || dynamic_cast<ViewObject*>(p_o)) p_o->draw();
+      if (p_o->isAlwaysDrawn() || boxIntersectsBox(getWorldBox(p_o), m_view)) p_o->draw();
     }
   }
 }

@@ -22,8 +22,9 @@ inline bool rangesOverlap(float a_start, float a_size, float b_start, float b_si
 inline bool boxIntersectsBox(Box a, Box b) {
   Vector ac = a.getCorner();
   Vector bc = b.getCorner();
-  return detail::rangesOverlap(ac.getX(), a.getHorizontal(), bc.getX(), b.getHorizontal()) &
-         detail::rangesOverlap(ac.getY(), a.getVertical(), bc.getY(), b.getVertical());
+  int across = detail::rangesOverlap(ac.getX(), a.getHorizontal(), bc.getX(), b.getHorizontal());
+  int down = detail::rangesOverlap(ac.getY(), a.getVertical(), bc.getY(), b.getVertical());
+  return (across & down) != 0;
 }
 
 // True when p lies in b, edges included.

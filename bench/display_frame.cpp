@@ -98,7 +98,7 @@ void measure(const char* name, int frames, int count, int columns, int rows,
              const std::function<void()>& extra = {},
              const std::function<void(sf::RenderWindow&)>& extra_plain = {}) {
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
-  sf::RenderWindow& window = *display.peekWindow();
+  sf::RenderWindow& window = *display.getWindow();
   qxtest::ReferenceCharacters reference(display.getFont(), display.getCharacterSize(),
                                         qx::cellWidth(), qx::cellHeight(),
                                         display.getBackgroundColor());

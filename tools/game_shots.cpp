@@ -32,7 +32,7 @@ sf::Image frame(bool keep) {
   qx::WorldManager::getInstance().draw();
   sf::Image picture;
   if (keep) {
-    sf::RenderWindow& window = *qx::DisplayManager::getInstance().getWindow();
+    sf::RenderWindow& window = *qx::DisplayManager::getInstance().drawDirectly();
     sf::Texture texture;
     texture.create(window.getSize().x, window.getSize().y);
     texture.update(window);

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
                            std::to_string(p_sprite->getFrameCount()),
                        qx::JUSTIFY_LEFT, qx::WHITE);
       p_sprite->draw(f, qx::Vector(40, 12), p_sprite->getTransparency());
-      sf::RenderWindow& window = *display.getWindow();
+      sf::RenderWindow& window = *display.drawDirectly();
       sf::Texture shot;
       shot.create(window.getSize().x, window.getSize().y);
       shot.update(window);

@@ -198,11 +198,13 @@ void DisplayManager::flush() {
     m_canvas.draw(*m_p_window);
 }
 
-void DisplayManager::drawDirectly() {
+sf::RenderWindow* DisplayManager::drawDirectly() {
+  if (!m_p_window) return nullptr;
   flush();
   // From here on this frame, characters are drawn into the window over what it holds.
   m_direct = true;
   m_batch.taint();
+  return m_p_window.get();
 }
 
 int DisplayManager::presentFrame() {
@@ -249,11 +251,6 @@ bool DisplayManager::setBackgroundColor(Color color) {
   if (m_headless) return false;
   m_background_color = colorToSFML(color);
   return true;
-}
-
-sf::RenderWindow* DisplayManager::getWindow() {
-  if (m_p_window) drawDirectly();
-  return m_p_window.get();
 }
 
 int DisplayManager::drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count,

@@ -71,13 +71,13 @@ class DisplayManager : public Manager {
   int getVerticalChars() const { return m_window_vertical_chars; }
   int getHorizontalPixels() const { return m_window_horizontal_pixels; }
   int getVerticalPixels() const { return m_window_vertical_pixels; }
-  // The window (none before start-up, headless or after shut-down), for drawing into it
-  // directly: what was composed so far is drawn into it first, and characters drawn later in
-  // the frame cover what is drawn into it, backgrounds included. draw() does the same for one
-  // drawable.
-  sf::RenderWindow* getWindow();
-  // The window, to read its events and state; nothing is drawn.
-  sf::RenderWindow* peekWindow() const { return m_p_window.get(); }
+  // The window (none before start-up, headless or after shut-down), to read its events and
+  // state; nothing is drawn.
+  sf::RenderWindow* getWindow() const { return m_p_window.get(); }
+  // The window, for drawing into it directly (or reading back what this frame holds so far):
+  // what was composed so far is drawn into it first, and characters drawn later in the frame
+  // cover what is drawn into it, backgrounds included. draw() does the same for one drawable.
+  sf::RenderWindow* drawDirectly();
   // Whether there is a window to draw into (without drawing what is queued).
   bool hasWindow() const { return m_p_window != nullptr; }
   // Draws something other than a character after everything drawn so far.
@@ -101,10 +101,6 @@ class DisplayManager : public Manager {
  private:
   DisplayManager();
   bool canDraw(bool report) const;
-  // Draws what was composed so far into the window and turns to drawing characters straight
-  // into it for the rest of the frame.
-  void drawDirectly();
-
   sf::Font m_font;
   std::unique_ptr<sf::RenderWindow> m_p_window;
   int m_window_horizontal_pixels;

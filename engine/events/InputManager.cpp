@@ -168,7 +168,7 @@ int InputManager::startUp() {
       logger().writeLog("InputManager::startUp(): Error! DisplayManager must be started first.");
       return -1;
     }
-    if (sf::RenderWindow* p_window = display.peekWindow()) {
+    if (sf::RenderWindow* p_window = display.getWindow()) {
       p_window->setKeyRepeatEnabled(false);
       logger().writeLog(2, "InputManager::startUp(): Keyboard repeated disabled.");
     } else {
@@ -182,7 +182,7 @@ int InputManager::startUp() {
 }
 
 void InputManager::shutDown() {
-  if (sf::RenderWindow* p_window = DisplayManager::getInstance().peekWindow()) {
+  if (sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow()) {
     p_window->setKeyRepeatEnabled(true);
     logger().writeLog(2, "InputManager::shutDown(): Keyboard repeat enabled.");
   }
@@ -247,7 +247,7 @@ bool InputManager::handleEvent(const sf::Event& event) {
 }
 
 void InputManager::deliverHeldButtons() {
-  sf::Vector2i where = sf::Mouse::getPosition(*DisplayManager::getInstance().peekWindow());
+  sf::Vector2i where = sf::Mouse::getPosition(*DisplayManager::getInstance().getWindow());
   EventMouse mouse;
   mouse.setMouseAction(PRESSED);
   mouse.setMousePosition(cellsOf(where.x, where.y));
@@ -271,7 +271,7 @@ void InputManager::deliverHeldKeys() {
 
 void InputManager::getInput() {
   if (Config::getInstance().getHeadless()) return;
-  sf::RenderWindow* p_window = DisplayManager::getInstance().peekWindow();
+  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
   if (!p_window) {
     logger().writeLog(
         "InputManager::getInput(): DisplayManager unexpectedly returned null window!");

@@ -49,7 +49,7 @@ int countColour(const sf::Image& image, sf::IntRect area, sf::Color colour) {
 
 sf::Image frame() {
   DisplayManager& display = DisplayManager::getInstance();
-  return qxtest::captureWindow(*display.getWindow());
+  return qxtest::captureWindow(*display.drawDirectly());
 }
 
 }  // namespace
@@ -236,7 +236,7 @@ TEST_P(BatchedDrawing, GivesThePictureOfCharacterByCharacterDrawing) {
   ASSERT_EQ(qxtest::startDisplay(), 0);
   DisplayManager& display = DisplayManager::getInstance();
   display.setComposeFrom(scene_kind.composed ? 0 : 1 << 30);
-  sf::RenderWindow& window = *display.getWindow();
+  sf::RenderWindow& window = *display.drawDirectly();
   const qx::Color colours[] = {qx::RED,     qx::GREEN, qx::YELLOW, qx::BLUE,
                                qx::MAGENTA, qx::CYAN,  qx::WHITE};
   std::mt19937 random(5);
@@ -324,7 +324,7 @@ TEST(Display, CharactersDrawnAfterDirectDrawingCoverIt) {
     display.drawCharacter(Vector(2, 2), 'A', qx::GREEN);
     sf::RectangleShape red(sf::Vector2f(1024, 768));
     red.setFillColor(sf::Color::Red);
-    display.getWindow()->draw(red);
+    display.drawDirectly()->draw(red);
     display.drawCharacter(Vector(5, 3), '.', qx::WHITE);
     sf::Image image = frame();
     // The cell's background is black again; around it the red stays, and it covers the 'A'.
@@ -353,10 +353,10 @@ TEST(Display, ComposedFramesPutIntoTheWindowShowTheWholePicture) {
   ASSERT_EQ(qxtest::startDisplay(), 0);
   DisplayManager& display = DisplayManager::getInstance();
   display.setComposeFrom(0);
-  unsigned long id = display.peekWindow()->getSystemHandle();
+  unsigned long id = display.getWindow()->getSystemHandle();
   const qxtest::PixelRect whole{0, 0, 1024, 768};
   // Wholly on the screen, so that all of it can be read back.
-  display.peekWindow()->setPosition(sf::Vector2i(0, 0));
+  display.getWindow()->setPosition(sf::Vector2i(0, 0));
   ASSERT_TRUE(qxtest::waitUntil([&] { return qxtest::WindowShot::capture(id, whole).valid(); }, 20));
   std::mt19937 random(17);
   struct Cell {
@@ -469,7 +469,7 @@ TEST_P(ComposedAtAnySize, FullScreenGivesThePictureOfCharacterByCharacterDrawing
   }
   for (const Cell& c : scene)
     display.drawCharacter(c.where, c.ch, c.colour.r, c.colour.g, c.colour.b);
-  sf::RenderWindow& window = *display.getWindow();
+  sf::RenderWindow& window = *display.drawDirectly();
   sf::Image composed = qxtest::captureWindow(window);
 
   window.clear(sf::Color::Black);

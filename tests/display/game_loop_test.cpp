@@ -57,7 +57,7 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
 
   new Marker;
   game.run();
-  sf::Image picture = qxtest::captureWindow(*display.getWindow());  // the last frame, not yet shown
+  sf::Image picture = qxtest::captureWindow(*display.drawDirectly());  // the last frame, not yet shown
   int yellow = 0;
   for (unsigned y = 48; y < 96; y++) {
     for (unsigned x = 48; x < 96; x++) yellow += picture.getPixel(x, y) == sf::Color::Yellow;

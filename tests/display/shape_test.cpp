@@ -50,7 +50,7 @@ TEST(Shape, HeadlessDrawingOnlyLogs) {
 TEST(Shape, PicturesMatchSfmlCircleShapes) {
   ASSERT_EQ(qxtest::startDisplay(), 0);  // 1024 x 768, 80 x 24 cells, font scale 2
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
-  sf::RenderWindow& window = *display.getWindow();
+  sf::RenderWindow& window = *display.drawDirectly();
   struct Case {
     qx::ShapeType type;
     float size;
@@ -74,7 +74,7 @@ TEST(Shape, PicturesMatchSfmlCircleShapes) {
     display.presentFrame();
     shape.draw(Vector(40, 12));
     EXPECT_EQ(shape.getRed(), 255);
-    sf::Image ours = qxtest::captureWindow(*display.getWindow());
+    sf::Image ours = qxtest::captureWindow(*display.drawDirectly());
 
     display.presentFrame();
     sf::CircleShape reference(c.radius, c.points);
@@ -99,7 +99,7 @@ TEST(Shape, KeepsItsPlaceAmongCharacters) {
   dot.setColor(0, 0, 255);
   dot.draw(Vector(10, 5));                               // drawn first...
   display.drawCharacter(Vector(10, 5), ' ', qx::WHITE);  // ...then a blank cell over its middle
-  sf::Image image = qxtest::captureWindow(*display.getWindow());
+  sf::Image image = qxtest::captureWindow(*display.drawDirectly());
   Vector p = qx::spacesToPixels(Vector(10, 5));
   // the cell's background covers the dot inside the cell, the dot shows outside it
   EXPECT_EQ(

@@ -30,7 +30,7 @@ TEST(SpriteDrawing, FramesAreCentredAndTransparentCellsShowWhatIsBehind) {
                             "MMM"));
   display.drawCharacter(Vector(10, 5), 'W', qx::RED);  // behind the hole
   EXPECT_EQ(sprite.draw(0, Vector(10, 5), sprite.getTransparency()), 0);
-  sf::Image image = qxtest::captureWindow(*display.getWindow());
+  sf::Image image = qxtest::captureWindow(*display.drawDirectly());
   EXPECT_EQ(qxtest::cellsIn(image, sf::Color::Green),
             (std::vector<std::pair<int, int>>{
                 {9, 4}, {10, 4}, {11, 4}, {9, 5}, {11, 5}, {9, 6}, {10, 6}, {11, 6}}));

@@ -408,7 +408,7 @@ TEST(Splash, StagesInAWindow) {
   auto p_recorder = new Recorder;
   p_recorder->on_step = [&](int frame) {
     if (stages.count(frame))
-      shots[frame] = qxtest::captureWindow(*qx::DisplayManager::getInstance().getWindow());
+      shots[frame] = qxtest::captureWindow(*qx::DisplayManager::getInstance().drawDirectly());
   };
   EXPECT_EQ(qx::splash(), 0);
   ASSERT_EQ(shots.size(), stages.size());

@@ -232,7 +232,7 @@ namespace {
 
 // What the window shows now.
 sf::Image windowPicture() {
-  return qxtest::captureWindow(*qx::DisplayManager::getInstance().getWindow());
+  return qxtest::captureWindow(*qx::DisplayManager::getInstance().drawDirectly());
 }
 
 // Draws the characters of one row of a picture from column `from` to `to`, with the picture's

@@ -48,7 +48,7 @@ sf::Image drawnWith(int compose_from) {
   display.setComposeFrom(compose_from);
   display.presentFrame();  // the choice takes effect from this frame
   qx::WorldManager::getInstance().draw();
-  return qxtest::captureWindow(*display.getWindow());
+  return qxtest::captureWindow(*display.drawDirectly());
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(WallsInAWindow, AWallDrawsOneCharacterPerCell) {
   display.presentFrame();
   Wall wall(3, 2, Vector(5.7f, 3.2f));
   EXPECT_EQ(wall.draw(), 0);
-  EXPECT_EQ(qxtest::cellsIn(qxtest::captureWindow(*display.getWindow()), sf::Color::White),
+  EXPECT_EQ(qxtest::cellsIn(qxtest::captureWindow(*display.drawDirectly()), sf::Color::White),
             (std::vector<std::pair<int, int>>{{5, 3}, {6, 3}, {7, 3}, {5, 4}, {6, 4}, {7, 4}}));
   EXPECT_TRUE(newLines().empty());
 }

@@ -66,7 +66,7 @@ int splash() {
   return 0;
 }
 
-Splash::Splash() : m_countdown(0), m_p_sprite(new Sprite(2)) {
+Splash::Splash() : m_countdown(0), m_p_sprite(std::make_unique<Sprite>(2)) {
   m_p_sprite->setWidth(NAME_WIDTH);
   m_p_sprite->setHeight(NAME_HEIGHT);
   m_p_sprite->setColor(GREEN);
@@ -75,7 +75,7 @@ Splash::Splash() : m_countdown(0), m_p_sprite(new Sprite(2)) {
   m_p_sprite->setLabel("splash");
 
   Animation animation;
-  animation.setSprite(m_p_sprite);
+  animation.setSprite(m_p_sprite.get());
   animation.setSlowdownCount(-1);
   setAnimation(animation);
 
@@ -102,7 +102,6 @@ Splash::Splash() : m_countdown(0), m_p_sprite(new Sprite(2)) {
 Splash::~Splash() {
   unregisterInterest(STEP_EVENT);
   unregisterInterest(KEYBOARD_EVENT);
-  delete m_p_sprite;
 }
 
 bool splashEndsHere(Object* p_o, const Event* p_e, int key_result, int& result) {

@@ -3,6 +3,8 @@
 // pressed. Both objects build their own sprites, own them and delete themselves.
 #pragma once
 
+#include <memory>
+
 #include "engine/world/Object.h"
 
 namespace qx {
@@ -29,7 +31,8 @@ class Splash : public Object {
 
  private:
   int m_countdown;  // steps until the name stops, then on below zero
-  Sprite* m_p_sprite;
+  // The sprite its animation shows, made here rather than loaded.
+  std::unique_ptr<Sprite> m_p_sprite;
 };
 
 }  // namespace qx

@@ -59,7 +59,7 @@ const int END_AT = -45;
 }  // namespace
 
 SplashQuorvex::SplashQuorvex(Vector final_position)
-    : m_final_position(0, 0), m_countdown(0), m_p_sprite(new Sprite(2)) {
+    : m_final_position(0, 0), m_countdown(0), m_p_sprite(std::make_unique<Sprite>(2)) {
   m_p_sprite->setWidth(RISING_WIDTH);
   m_p_sprite->setHeight(RISING_HEIGHT);
   m_p_sprite->setColor(BLUE);
@@ -68,7 +68,7 @@ SplashQuorvex::SplashQuorvex(Vector final_position)
   m_p_sprite->setLabel("splash-quorvex");
   m_p_sprite->setSlowdown(2);
   Animation animation;
-  animation.setSprite(m_p_sprite);
+  animation.setSprite(m_p_sprite.get());
   setAnimation(animation);
 
   setType("SplashQuorvex");
@@ -89,7 +89,6 @@ SplashQuorvex::SplashQuorvex(Vector final_position)
 SplashQuorvex::~SplashQuorvex() {
   unregisterInterest(STEP_EVENT);
   unregisterInterest(KEYBOARD_EVENT);
-  delete m_p_sprite;
 }
 
 int SplashQuorvex::eventHandler(const Event* p_e) {
@@ -103,15 +102,17 @@ int SplashQuorvex::eventHandler(const Event* p_e) {
   if (m_countdown <= 0 && getPosition().getY() <= m_final_position.getY())
     setVelocity(Vector(0, 0));
   if (m_countdown == REST_AT) {
-    delete m_p_sprite;
-    m_p_sprite = new Sprite(1);
-    m_p_sprite->setWidth(RESTING_WIDTH);
-    m_p_sprite->setHeight(RESTING_HEIGHT);
-    m_p_sprite->setColor(GREEN);
-    m_p_sprite->addFrame(Frame(RESTING_WIDTH, RESTING_HEIGHT, EMBLEM_RESTING));
+    // The resting picture is made and shown before the rising one goes, so the animation never
+    // points at a sprite that is gone.
+    auto p_resting = std::make_unique<Sprite>(1);
+    p_resting->setWidth(RESTING_WIDTH);
+    p_resting->setHeight(RESTING_HEIGHT);
+    p_resting->setColor(GREEN);
+    p_resting->addFrame(Frame(RESTING_WIDTH, RESTING_HEIGHT, EMBLEM_RESTING));
     Animation animation;
-    animation.setSprite(m_p_sprite);
+    animation.setSprite(p_resting.get());
     setAnimation(animation);
+    m_p_sprite = std::move(p_resting);
     // The narrower picture sits one cell further left.
     setPosition(getPosition() - Vector(1, 0));
   }

@@ -3,6 +3,8 @@
 // owns the sprite it shows and deletes itself.
 #pragma once
 
+#include <memory>
+
 #include "engine/world/Object.h"
 #include "engine/world/Vector.h"
 
@@ -22,7 +24,8 @@ class SplashQuorvex : public Object {
  private:
   Vector m_final_position;
   int m_countdown;  // 30 at the start, then on below zero
-  Sprite* m_p_sprite;
+  // The sprite its animation shows, made here rather than loaded.
+  std::unique_ptr<Sprite> m_p_sprite;
 };
 
 }  // namespace qx

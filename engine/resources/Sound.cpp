@@ -83,11 +83,9 @@ bool isPlayableAudio(unsigned int channel_count, unsigned int sample_rate,
          sample_rate <= MAX_SAMPLE_RATE && sample_count >= channel_count;
 }
 
-Sound::Sound() : m_p_sound(nullptr), m_label("[Undefined]") {}
+Sound::Sound() : m_label("[Undefined]") {}
 
-Sound::~Sound() {
-  delete m_p_sound;  // before the buffer it plays
-}
+Sound::~Sound() = default;
 
 int Sound::loadSound(std::string file_name) {
   Mp3Reader::ensureRegistered();
@@ -106,7 +104,7 @@ int Sound::loadSound(std::string file_name) {
     m_p_sound->setBuffer(m_sound_buffer);
     return 0;
   }
-  m_p_sound = new (std::nothrow) sf::Sound(m_sound_buffer);
+  m_p_sound.reset(new (std::nothrow) sf::Sound(m_sound_buffer));
   if (!m_p_sound) {
     LogManager::getInstance().writeLog("Sound::loadSound(): Error! Cannot allocate m_p_sound.");
     return -1;

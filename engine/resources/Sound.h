@@ -4,6 +4,8 @@
 // Also here: what Sound and Music both ask of a file before they take it for audio.
 #pragma once
 
+#include <memory>
+
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Config.hpp>
@@ -48,11 +50,12 @@ class Sound {
 
   // For inspection: the decoded samples and the player (none before the first load).
   const sf::SoundBuffer& getSoundBuffer() const { return m_sound_buffer; }
-  const sf::Sound* getPlayer() const { return m_p_sound; }
+  const sf::Sound* getPlayer() const { return m_p_sound.get(); }
 
  private:
-  sf::Sound* m_p_sound;
   sf::SoundBuffer m_sound_buffer;
+  // Declared after the buffer it plays, so that it goes first.
+  std::unique_ptr<sf::Sound> m_p_sound;
   std::string m_label;
 };
 

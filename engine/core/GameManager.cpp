@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Clock.h"
@@ -21,6 +22,38 @@ namespace qx {
 namespace {
 const char* const BANNER_RULE = "****************************************************";
 const int WORKING_DIRECTORY_BUFFER = 256;
+
+// The engine's managers after the log, in the order they start; they stop in the reverse
+// order. Adding a manager is one entry.
+struct EngineManager {
+  Manager& (*manager)();
+  const char* started;  // logged at level 1
+  const char* failed;   // logged when it does not start
+  const char* stopped;  // logged at level 1
+  std::string (*why)();  // what failed, for the player
+};
+
+const EngineManager ENGINE_MANAGERS[] = {
+    {[]() -> Manager& { return DisplayManager::getInstance(); }, "Display manager started.",
+     "GameManager::startUp(): Error! Starting display manager.", "Display manager stopped",
+     []() -> std::string {
+       const std::string& why = DisplayManager::getInstance().getStartUpFailure();
+       return why.empty() ? "the display could not start" : why;
+     }},
+    {[]() -> Manager& { return InputManager::getInstance(); }, "Input manager started.",
+     "GameManager::startUp(): Error! Starting input manager.", "Input manager stopped",
+     []() -> std::string { return "the input manager could not start"; }},
+    // The network manager joins here, after the input manager.
+    {[]() -> Manager& { return ResourceManager::getInstance(); }, "Resource manager started.",
+     "GameManager::startUp(): Error! Starting resource manager.", "Resource manager stopped",
+     []() -> std::string { return "the resource manager could not start"; }},
+    {[]() -> Manager& { return WorldManager::getInstance(); }, "World manager started.",
+     "GameManager::startUp(): Error starting world manager.", "World manager stopped",
+     []() -> std::string { return "the world manager could not start"; }},
+    {[]() -> Manager& { return PathManager::getInstance(); }, "Path manager started.",
+     "GameManager::startUp(): Error starting path manager.", "Path manager stopped",
+     []() -> std::string { return "the path manager could not start"; }},
+};
 }  // namespace
 
 GameManager::GameManager()
@@ -68,44 +101,18 @@ int GameManager::startUp() {
   m_frame_time = config.getFrameTime();
   log.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", m_frame_time);
 
-  if (DisplayManager::getInstance().startUp() != 0) {
-    log.writeLog("GameManager::startUp(): Error! Starting display manager.");
-    m_failure = DisplayManager::getInstance().getStartUpFailure();
-    if (m_failure.empty()) m_failure = "the display could not start";
-    return -1;
+  for (const EngineManager& entry : ENGINE_MANAGERS) {
+    if (entry.manager().startUp() != 0) {
+      log.writeLog("%s", entry.failed);
+      m_failure = entry.why();
+      return -1;
+    }
+    log.writeLog(1, "%s", entry.started);
   }
-  log.writeLog(1, "Display manager started.");
-  if (InputManager::getInstance().startUp() != 0) {
-    log.writeLog("GameManager::startUp(): Error! Starting input manager.");
-    m_failure = "the input manager could not start";
-    return -1;
-  }
-  log.writeLog(1, "Input manager started.");
-
-  // The network manager starts here, as it joins the engine.
-  if (ResourceManager::getInstance().startUp() != 0) {
-    log.writeLog("GameManager::startUp(): Error! Starting resource manager.");
-    m_failure = "the resource manager could not start";
-    return -1;
-  }
-  log.writeLog(1, "Resource manager started.");
-
-  WorldManager& world_manager = WorldManager::getInstance();
-  if (world_manager.startUp() != 0) {
-    log.writeLog("GameManager::startUp(): Error starting world manager.");
-    m_failure = "the world manager could not start";
-    return -1;
-  }
-  log.writeLog(1, "World manager started.");
-  if (PathManager::getInstance().startUp() != 0) {
-    log.writeLog("GameManager::startUp(): Error starting path manager.");
-    m_failure = "the path manager could not start";
-    return -1;
-  }
-  log.writeLog(1, "Path manager started.");
 
   // The world and the view start as large as the window, in character cells.
   const DisplayManager& display = DisplayManager::getInstance();
+  WorldManager& world_manager = WorldManager::getInstance();
   Box screen(Vector(0, 0), static_cast<float>(display.getHorizontalChars()),
              static_cast<float>(display.getVerticalChars()));
   world_manager.setBoundary(screen);
@@ -193,31 +200,11 @@ void GameManager::shutDown() {
     log.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
   }
 
-  // The network manager stops after the resource manager, as it joins the engine.
-  PathManager& path_manager = PathManager::getInstance();
-  if (path_manager.isStarted()) {
-    path_manager.shutDown();
-    log.writeLog(1, "Path manager stopped");
-  }
-  WorldManager& world_manager = WorldManager::getInstance();
-  if (world_manager.isStarted()) {
-    world_manager.shutDown();
-    log.writeLog(1, "World manager stopped");
-  }
-  ResourceManager& resource_manager = ResourceManager::getInstance();
-  if (resource_manager.isStarted()) {
-    resource_manager.shutDown();
-    log.writeLog(1, "Resource manager stopped");
-  }
-  InputManager& input_manager = InputManager::getInstance();
-  if (input_manager.isStarted()) {
-    input_manager.shutDown();
-    log.writeLog(1, "Input manager stopped");
-  }
-  DisplayManager& display_manager = DisplayManager::getInstance();
-  if (display_manager.isStarted()) {
-    display_manager.shutDown();
-    log.writeLog(1, "Display manager stopped");
+  for (int i = static_cast<int>(std::size(ENGINE_MANAGERS)) - 1; i >= 0; i--) {
+    Manager& manager = ENGINE_MANAGERS[i].manager();
+    if (!manager.isStarted()) continue;
+    manager.shutDown();
+    log.writeLog(1, "%s", ENGINE_MANAGERS[i].stopped);
   }
 
   log.writeLog("%s", BANNER_RULE);

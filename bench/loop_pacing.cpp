@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Quorvex.h"
+#include "engine/core/platform.h"
 
 namespace {
 

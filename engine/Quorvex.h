@@ -1,4 +1,5 @@
-// Quorvex: everything a game needs from the engine, in one include.
+// Quorvex: everything a game needs from the engine, in one include. The engine's inner parts
+// (the scene graph, the platform layer, the display's batching) are not part of it.
 #pragma once
 
 #include "engine/core/Clock.h"
@@ -6,7 +7,6 @@
 #include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/Manager.h"
-#include "engine/core/platform.h"
 #include "engine/core/utility.h"
 #include "engine/display/Color.h"
 #include "engine/display/DisplayManager.h"
@@ -24,6 +24,7 @@
 #include "engine/extras/Splash.h"
 #include "engine/extras/SplashQuorvex.h"
 #include "engine/extras/ViewObject.h"
+#include "engine/extras/particles.h"
 #include "engine/resources/Animation.h"
 #include "engine/resources/Frame.h"
 #include "engine/resources/Music.h"
@@ -36,7 +37,6 @@
 #include "engine/world/Path.h"
 #include "engine/world/PathFind.h"
 #include "engine/world/PathManager.h"
-#include "engine/world/SceneGraph.h"
 #include "engine/world/Solidness.h"
 #include "engine/world/Vector.h"
 #include "engine/world/WorldManager.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/Quorvex.h"
+#include "engine/core/platform.h"
 #include "game/DemoDirector.h"
 #include "game/FrameRecorder.h"
 #include "game/GameStart.h"

@@ -16,19 +16,7 @@ mkdir -p "$out"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 
 # A virtual display when there is none, as the test command does.
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  for n in $(seq 90 130); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.1; done
-    export DISPLAY=":$n"
-    break
-  done
-fi
+. tools/virtual_display.sh
 
 # Played through the window.
 QX_GAME_SHOTS="$out" "$build/tests/test_e2e" --gtest_also_run_disabled_tests \

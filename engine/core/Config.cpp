@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/core/Color.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/utility.h"
-#include "engine/display/Color.h"
-#include "engine/events/Event.h"
 
 namespace qx {
 

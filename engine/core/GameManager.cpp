@@ -2,58 +2,21 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <string>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/LoopPacer.h"
+#include "engine/core/engineParts.h"
 #include "engine/core/platform.h"
-#include "engine/display/DisplayManager.h"
 #include "engine/events/EventStep.h"
-#include "engine/events/InputManager.h"
-#include "engine/resources/ResourceManager.h"
-#include "engine/world/PathManager.h"
-#include "engine/world/WorldManager.h"
 
 namespace qx {
 
 namespace {
 const char* const BANNER_RULE = "****************************************************";
 const int WORKING_DIRECTORY_BUFFER = 256;
-
-// The engine's managers after the log, in the order they start; they stop in the reverse
-// order. Adding a manager is one entry.
-struct EngineManager {
-  Manager& (*manager)();
-  const char* started;  // logged at level 1
-  const char* failed;   // logged when it does not start
-  const char* stopped;  // logged at level 1
-  std::string (*why)();  // what failed, for the player
-};
-
-const EngineManager ENGINE_MANAGERS[] = {
-    {[]() -> Manager& { return DisplayManager::getInstance(); }, "Display manager started.",
-     "GameManager::startUp(): Error! Starting display manager.", "Display manager stopped",
-     []() -> std::string {
-       const std::string& why = DisplayManager::getInstance().getStartUpFailure();
-       return why.empty() ? "the display could not start" : why;
-     }},
-    {[]() -> Manager& { return InputManager::getInstance(); }, "Input manager started.",
-     "GameManager::startUp(): Error! Starting input manager.", "Input manager stopped",
-     []() -> std::string { return "the input manager could not start"; }},
-    // The network manager joins here, after the input manager.
-    {[]() -> Manager& { return ResourceManager::getInstance(); }, "Resource manager started.",
-     "GameManager::startUp(): Error! Starting resource manager.", "Resource manager stopped",
-     []() -> std::string { return "the resource manager could not start"; }},
-    {[]() -> Manager& { return WorldManager::getInstance(); }, "World manager started.",
-     "GameManager::startUp(): Error starting world manager.", "World manager stopped",
-     []() -> std::string { return "the world manager could not start"; }},
-    {[]() -> Manager& { return PathManager::getInstance(); }, "Path manager started.",
-     "GameManager::startUp(): Error starting path manager.", "Path manager stopped",
-     []() -> std::string { return "the path manager could not start"; }},
-};
 }  // namespace
 
 GameManager::GameManager()
@@ -101,7 +64,9 @@ int GameManager::startUp() {
   m_frame_time = config.getFrameTime();
   log.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", m_frame_time);
 
-  for (const EngineManager& entry : ENGINE_MANAGERS) {
+  const EngineParts& parts = engineParts();
+  for (int i = 0; i < parts.manager_count; i++) {
+    const EngineManager& entry = parts.managers[i];
     if (entry.manager().startUp() != 0) {
       log.writeLog("%s", entry.failed);
       m_failure = entry.why();
@@ -111,13 +76,7 @@ int GameManager::startUp() {
   }
 
   // The world and the view start as large as the window, in character cells.
-  const DisplayManager& display = DisplayManager::getInstance();
-  WorldManager& world_manager = WorldManager::getInstance();
-  Box screen(Vector(0, 0), static_cast<float>(display.getHorizontalChars()),
-             static_cast<float>(display.getVerticalChars()));
-  world_manager.setBoundary(screen);
-  world_manager.setView(screen);
-  world_manager.setViewSlack(Vector(1.0f / 3.0f, 1.0f / 3.0f));
+  parts.afterStartUp();
 
   long long seed = config.getRandomSeed();
   if (seed == 0) seed = calendarTime();
@@ -145,23 +104,16 @@ void GameManager::run() {
   clearWake();
   m_step_count = 0;
   LoopPacer pacer(m_frame_time);
-  WorldManager& world_manager = WorldManager::getInstance();
-  DisplayManager& display_manager = DisplayManager::getInstance();
-  InputManager& input_manager = InputManager::getInstance();
-  PathManager& path_manager = PathManager::getInstance();
+  const EngineParts& parts = engineParts();
 
   do {
     clock.delta();
     EventStep step(m_step_count);
     onEvent(&step);
 
-    display_manager.presentFrame();
-    input_manager.getInput();
-    world_manager.update();
-    world_manager.draw();
-    // The network takes its turn here, as it joins the engine.
+    parts.frameTurns();
     // Searching gets most of what is left of the frame; lateness is judged after it.
-    path_manager.cycle(pacer.pathBudget(clock.split()));
+    parts.pathTurn(pacer.pathBudget(clock.split()));
 
     std::int64_t work = clock.split();
     std::int64_t remaining = pacer.remaining(work);
@@ -200,11 +152,12 @@ void GameManager::shutDown() {
     log.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
   }
 
-  for (int i = static_cast<int>(std::size(ENGINE_MANAGERS)) - 1; i >= 0; i--) {
-    Manager& manager = ENGINE_MANAGERS[i].manager();
+  const EngineParts& parts = engineParts();
+  for (int i = parts.manager_count - 1; i >= 0; i--) {
+    Manager& manager = parts.managers[i].manager();
     if (!manager.isStarted()) continue;
     manager.shutDown();
-    log.writeLog(1, "%s", ENGINE_MANAGERS[i].stopped);
+    log.writeLog(1, "%s", parts.managers[i].stopped);
   }
 
   log.writeLog("%s", BANNER_RULE);

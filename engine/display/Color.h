@@ -1,9 +1,7 @@
-// The engine's eight named colours, CUSTOM for a caller's own red-green-blue triple, and their
-// conversions to bytes, to SFML colours and to names.
+// The engine's colours (engine/core/Color.h) as the window draws them.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "engine/core/Color.h"
 
 namespace sf {
 class Color;
@@ -11,29 +9,7 @@ class Color;
 
 namespace qx {
 
-enum Color : std::int32_t {
-  BLACK = 0,
-  RED,
-  GREEN,
-  YELLOW,
-  BLUE,
-  MAGENTA,
-  CYAN,
-  WHITE,
-  CUSTOM,  // the caller keeps its own triple
-};
-
-// Sets r, g, b for the eight named colours; leaves them alone for CUSTOM (the caller's triple
-// is already there) and for unknown values (logged at level 5).
-void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& b);
-
 // The named colour, opaque; opaque white for CUSTOM and unknown values (logged at level 5).
 sf::Color colorToSFML(Color color);
-
-// The colour a lower-case word names ("black" ... "white", exactly), or -1.
-int colorFromWord(const std::string& word);
-
-// "Black" ... "White"; "Unknown color" for anything else.
-std::string toString(Color color);
 
 }  // namespace qx

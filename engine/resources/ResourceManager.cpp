@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "engine/core/LogManager.h"
+#include "engine/resources/RobustSpriteReader.h"
+#include "engine/resources/SimpleSpriteReader.h"
 #include "engine/resources/spriteFiles.h"
 
 namespace qx {
@@ -99,26 +101,27 @@ int ResourceManager::loadSprite(std::string file_name, std::string label) {
   file.clear();
   file.seekg(0);
 
-  Sprite* p_sprite = nullptr;
+  std::unique_ptr<SpriteReader> p_reader;
   if (first == "<HEADER>") {
     logger().writeLog(5, "RM::loadSprite(): assuming robust sprite file format.");
-    p_sprite = loadRobustSprite(file);
+    p_reader = std::make_unique<RobustSpriteReader>();
   } else if (std::atoi(first.c_str()) > 0) {
     logger().writeLog(5, "RM::loadSprite(): assuming simple sprite file format.");
-    p_sprite = loadSimpleSprite(file);
+    p_reader = std::make_unique<SimpleSpriteReader>();
   } else {
     logger().writeLog("RM::loadSprite(): Error! Unknown sprite file format.");
     logger().writeLog("RM::loadSprite(): First line is '%s'.", first.c_str());
     logger().writeLog("RM::loadSprite(): Sprite '%s' NOT loaded.", label.c_str());
     return -1;
   }
+  std::unique_ptr<Sprite> p_sprite = p_reader->read(file);
   if (!p_sprite) {
     logger().writeLog("RM::loadSprite(): Sprite '%s' NOT loaded.", label.c_str());
     return -1;
   }
   p_sprite->setLabel(label);
-  m_p_sprite[m_sprite_count++] = p_sprite;
   logFrames(*p_sprite);
+  m_p_sprite[m_sprite_count++] = p_sprite.release();
   logger().writeLog(5, "RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
   return 0;
 }

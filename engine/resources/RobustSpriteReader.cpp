@@ -1,11 +1,10 @@
-// The robust sprite format: a header of named keys, a body of frames each closed by "end", and
-// a footer with a version, each section between its own tags.
-#include <memory>
+// The robust sprite format, and the resource manager's direct entry to it.
+#include "engine/resources/RobustSpriteReader.h"
+
 #include <new>
 
 #include "engine/core/LogManager.h"
 #include "engine/resources/ResourceManager.h"
-#include "engine/resources/spriteFiles.h"
 
 namespace qx {
 
@@ -15,9 +14,37 @@ const LogManager& logger() {
   return LogManager::getInstance();
 }
 
-// The colour a word names, "default" being white; -1 for anything else.
+// The colour a header word names, "default" being white; -1 (after logging) for anything else.
 int colorOfWord(const std::string& word) {
-  return word == "default" ? WHITE : colorFromWord(word);
+  int color = word == "default" ? WHITE : colorFromWord(word);
+  if (color < 0) {
+    logger().writeLog("RM::loadRobustSprite(): Error! Unrecognized color '%s'.", word.c_str());
+    logger().writeLog("  Valid colors are: black, red, green, yellow,");
+    logger().writeLog("                    blue, magenta, cyan and white.");
+  }
+  return color;
+}
+
+// Reads a key the header must have into `value`; false (after logging) when it has none.
+bool requiredKey(SectionLines& header, const char* key, int& value) {
+  value = matchLineInt(header, key);
+  if (value != -1) return true;
+  logger().writeLog("RM::loadRobustSprite(): Error! Missing '%s' in header.", key);
+  return false;
+}
+
+// The transparent character a header value names: "' '" stands for the blank, which a value
+// cannot otherwise hold; else its first character; 0 (none) when there is no value.
+char transparencyOf(const std::string& text) {
+  if (text.empty()) {
+    logger().writeLog(5, "RM::loadRobustSprite(): Note! No '%s' in header.", "transparency");
+    return 0;
+  }
+  if (text == "' '") {
+    logger().writeLog(5, "RM::loadRobustSprite(): transparency is 'space'");
+    return ' ';
+  }
+  return text[0];
 }
 
 void logLeftovers(const SectionLines& lines, const char* section) {
@@ -26,127 +53,139 @@ void logLeftovers(const SectionLines& lines, const char* section) {
   for (const std::string& line : lines) logger().writeLog(1, "\t'%s'", line.c_str());
 }
 
+// True when the frames took the whole body; else logs the lines left, which end just above the
+// closing tag (the line just read).
+bool bodyUsedUp(const SectionLines& body) {
+  if (body.empty()) return true;
+  logger().writeLog("RM::loadRobustSprite(): Error! Extra BODY:");
+  int first_left = getSpriteLineNumber() - static_cast<int>(body.size());
+  for (size_t i = 0; i < body.size(); i++) {
+    logger().writeLog("\tLine %d: %s", first_left + static_cast<int>(i), body[i].c_str());
+  }
+  return false;
+}
+
 }  // namespace
 
-Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
-  if (!started(true)) return nullptr;
+std::unique_ptr<Sprite> RobustSpriteReader::read(std::istream& file) {
+  if (!readHeader(file)) return nullptr;
+  std::unique_ptr<Sprite> p_sprite = readFrames(file);
+  if (!p_sprite || !readFooter(file)) return nullptr;
+  return p_sprite;
+}
 
+// Keys are taken out of the header as they are read, so what is left at the end is unused.
+bool RobustSpriteReader::readHeader(std::istream& file) {
   SectionLines header = readData(file, "HEADER");
-  if (header.empty()) return nullptr;
+  if (header.empty()) return false;
   logger().writeLog(20, "ResourceManager::loadRobustSprite(): After header, line number: '%d'",
                     getSpriteLineNumber());
-
-  int frames = matchLineInt(header, "frames");
-  if (frames == -1) {
-    logger().writeLog("RM::loadRobustSprite(): Error! Missing '%s' in header.", "frames");
-    return nullptr;
-  }
-  int width = matchLineInt(header, "width");
-  if (width == -1) {
-    logger().writeLog("RM::loadRobustSprite(): Error! Missing '%s' in header.", "width");
-    return nullptr;
-  }
-  int height = matchLineInt(header, "height");
-  if (height == -1) {
-    logger().writeLog("RM::loadRobustSprite(): Error! Missing '%s' in header.", "height");
-    return nullptr;
-  }
-  std::string color_word = matchLineStr(header, "color");
-  if (color_word.empty()) {
-    logger().writeLog(5, "RM::loadRobustSprite(): Warning! No '%s' in header.", "color");
-    color_word = "default";
-  }
-  char transparency = 0;
-  std::string transparency_text = matchLineStr(header, "transparency");
-  if (transparency_text.empty()) {
-    logger().writeLog(5, "RM::loadRobustSprite(): Note! No '%s' in header.", "transparency");
-  } else if (transparency_text == "' '") {
-    logger().writeLog(5, "RM::loadRobustSprite(): transparency is 'space'");
-    transparency = ' ';
-  } else {
-    transparency = transparency_text[0];
-  }
-  int slowdown = matchLineInt(header, "slowdown");
-  if (slowdown == -1) {
-    logger().writeLog(5, "RM::loadRobustSprite(): Note! No '%s' in header.", "slowdown");
-    slowdown = 0;
-  }
+  if (!requiredKey(header, "frames", m_frames) || !requiredKey(header, "width", m_width) ||
+      !requiredKey(header, "height", m_height))
+    return false;
+  readOptionalKeys(header);
   logLeftovers(header, "HEADER");
+  logHeader();
+  m_header_end = getSpriteLineNumber();
+  return true;
+}
 
-  logger().writeLog(5, "\t      Frames: %d", frames);
-  logger().writeLog(5, "\t       Width: %d", width);
-  logger().writeLog(5, "\t      Height: %d", height);
-  logger().writeLog(5, "\t    Slowdown: %d", slowdown);
-  if (transparency != 0) {
-    logger().writeLog(5, "\tTransparency: '%c'", transparency);
+void RobustSpriteReader::readOptionalKeys(SectionLines& header) {
+  m_color_word = matchLineStr(header, "color");
+  if (m_color_word.empty()) {
+    logger().writeLog(5, "RM::loadRobustSprite(): Warning! No '%s' in header.", "color");
+    m_color_word = "default";
+  }
+  m_transparency = transparencyOf(matchLineStr(header, "transparency"));
+  m_slowdown = matchLineInt(header, "slowdown");
+  if (m_slowdown == -1) {
+    logger().writeLog(5, "RM::loadRobustSprite(): Note! No '%s' in header.", "slowdown");
+    m_slowdown = 0;
+  }
+}
+
+// The colour is logged once it is known to be valid, after the body is read.
+void RobustSpriteReader::logHeader() const {
+  logSpriteSizes(m_frames, m_width, m_height, m_slowdown);
+  if (m_transparency != 0) {
+    logger().writeLog(5, "\tTransparency: '%c'", m_transparency);
   } else {
     logger().writeLog(5, "\tTransparency: (none)");
   }
+}
 
-  int header_end = getSpriteLineNumber();
+// The whole body is read before any frame is taken from it: a section ends at its closing tag,
+// and a body that has none is refused before its frames are looked at.
+std::unique_ptr<Sprite> RobustSpriteReader::readFrames(std::istream& file) const {
   SectionLines body = readData(file, "BODY");
   if (body.empty()) return nullptr;
   logger().writeLog(20,
                     "ResourceManager::loadRobustSprite(): After reading body: line number is '%d'",
                     getSpriteLineNumber());
+  std::unique_ptr<Sprite> p_sprite = newSprite();
+  if (!p_sprite || !takeFrames(body, *p_sprite) || !bodyUsedUp(body)) return nullptr;
+  return p_sprite;
+}
 
-  std::unique_ptr<Sprite> p_sprite(new (std::nothrow) Sprite(frames));
+std::unique_ptr<Sprite> RobustSpriteReader::newSprite() const {
+  std::unique_ptr<Sprite> p_sprite(new (std::nothrow) Sprite(m_frames));
   if (!p_sprite) {
     logger().writeLog("RM::loadRobustSprite(): Error! Unable to create Sprite.");
     return nullptr;
   }
-  p_sprite->setWidth(width);
-  p_sprite->setHeight(height);
-  p_sprite->setSlowdown(slowdown);
-  p_sprite->setTransparency(transparency);
-
-  int color = colorOfWord(color_word);
-  if (color < 0) {
-    logger().writeLog("RM::loadRobustSprite(): Error! Unrecognized color '%s'.",
-                      color_word.c_str());
-    logger().writeLog("  Valid colors are: black, red, green, yellow,");
-    logger().writeLog("                    blue, magenta, cyan and white.");
-    return nullptr;
-  }
+  p_sprite->setWidth(m_width);
+  p_sprite->setHeight(m_height);
+  p_sprite->setSlowdown(m_slowdown);
+  p_sprite->setTransparency(m_transparency);
+  // The colour word is judged only here, after the body: a file whose body is broken too is
+  // refused for its body.
+  int color = colorOfWord(m_color_word);
+  if (color < 0) return nullptr;
   p_sprite->setColor(static_cast<Color>(color));
   logger().writeLog(5, "\t       Color: %s", toString(static_cast<Color>(color)).c_str());
+  return p_sprite;
+}
 
-  // Frame k's first row is line header_end + 2 + k * (height + 1): the body's opening tag, then
-  // height rows and an end line for every earlier frame. A frame is only reached when all the
-  // earlier ones were read whole, so that is also the number of body lines taken so far, which
-  // (unlike the product, for a height read from the file) cannot overflow.
+// Frame k's first row is line m_header_end + 2 + k * (height + 1): the body's opening tag, then
+// height rows and an end line for every earlier frame. A frame is only reached when all the
+// earlier ones were read whole, so that is also the number of body lines taken so far, which
+// (unlike the product, for a height read from the file) cannot overflow.
+bool RobustSpriteReader::takeFrames(SectionLines& body, Sprite& sprite) const {
   const size_t body_lines = body.size();
-  for (int k = 0; k < frames; k++) {
+  for (int k = 0; k < m_frames; k++) {
     int taken = static_cast<int>(body_lines - body.size());
-    Frame frame = readFrame(body, width, height, header_end + 2 + taken);
+    Frame frame = readFrame(body, m_width, m_height, m_header_end + 2 + taken);
     if (frame.getString().empty()) {
       logger().writeLog("RM::loadRobustSprite(): Error! No frame data to add.");
-      return nullptr;
+      return false;
     }
-    if (p_sprite->addFrame(std::move(frame)) != 0) {
+    if (sprite.addFrame(std::move(frame)) != 0) {
       logger().writeLog("RM::loadRobustSprite(): Error! Cannot add Frame.");
-      logger().writeLog("\tFramecount is %d, max is %d", p_sprite->getFrameCount() + 1, frames);
-      return nullptr;
+      logger().writeLog("\tFramecount is %d, max is %d", sprite.getFrameCount() + 1, m_frames);
+      return false;
     }
   }
-  if (!body.empty()) {
-    logger().writeLog("RM::loadRobustSprite(): Error! Extra BODY:");
-    int first_left = getSpriteLineNumber() - static_cast<int>(body.size());
-    for (size_t i = 0; i < body.size(); i++) {
-      logger().writeLog("\tLine %d: %s", first_left + static_cast<int>(i), body[i].c_str());
-    }
-    return nullptr;
-  }
+  return true;
+}
 
+// The footer must name a version; anything else in it is only warned about.
+bool RobustSpriteReader::readFooter(std::istream& file) const {
   SectionLines footer = readData(file, "FOOTER");
-  if (footer.empty()) return nullptr;
+  if (footer.empty()) return false;
   if (matchLineStr(footer, "version").empty()) {
     logger().writeLog("RM::loadRobustSprite(): Error! Missing '%s' in FOOTER (line %d).", "version",
                       getSpriteLineNumber());
-    return nullptr;
+    return false;
   }
   logLeftovers(footer, "FOOTER");
-  return p_sprite.release();
+  return true;
+}
+
+// For callers that already know the file is in this format; the manager's own loadSprite picks
+// the reader itself.
+Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
+  if (!started(true)) return nullptr;
+  return RobustSpriteReader().read(file).release();
 }
 
 }  // namespace qx

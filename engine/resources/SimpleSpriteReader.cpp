@@ -1,7 +1,7 @@
-// The simple sprite format: five lines of bare values (frames, width, height, slowdown, colour)
-// and then every frame's rows, with nothing between frames and nothing after the last row.
+// The simple sprite format, and the resource manager's direct entry to it.
+#include "engine/resources/SimpleSpriteReader.h"
+
 #include <cstdlib>
-#include <memory>
 #include <new>
 
 #include "engine/core/LogManager.h"
@@ -16,7 +16,8 @@ const LogManager& logger() {
   return LogManager::getInstance();
 }
 
-// Reads one header line; empty (after logging) when the file ended.
+// Reads one header line; empty (after logging, with `missing` saying what the line should have
+// held) when the file ended.
 std::string headerLine(std::istream& file, const char* missing) {
   std::string line = getLine(file, true);
   if (line.empty()) {
@@ -43,92 +44,124 @@ bool headerNumber(std::istream& file, const char* missing, const char* name, int
 
 }  // namespace
 
-Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
-  if (!started(true)) return nullptr;
+std::unique_ptr<Sprite> SimpleSpriteReader::read(std::istream& file) {
+  if (!readHeader(file)) return nullptr;
+  std::unique_ptr<Sprite> p_sprite = newSprite();
+  if (!p_sprite || !readFrames(file, *p_sprite) || !readFooter(file)) return nullptr;
+  return p_sprite;
+}
 
+bool SimpleSpriteReader::readHeader(std::istream& file) {
+  if (!readFrameCount(file) ||
+      !headerNumber(file, "\tMissing width (an integer).", "Width", 1, m_width) ||
+      !headerNumber(file, "\tMissing height (an integer).", "Height", 1, m_height) ||
+      !headerNumber(file, "\tMissing slowdown (an integer).", "Slowdown", 0, m_slowdown) ||
+      !readColor(file))
+    return false;
+  logSpriteSizes(m_frames, m_width, m_height, m_slowdown);
+  logger().writeLog(5, "\t       Color: %s", toString(m_color).c_str());
+  return true;
+}
+
+// The count is quoted as the number it reads as, where the other values quote their line.
+bool SimpleSpriteReader::readFrameCount(std::istream& file) {
   std::string line = headerLine(file, "\tMissing frames (an integer).");
-  if (line.empty()) return nullptr;
-  int frames = std::atoi(line.c_str());
-  if (frames <= 0) {
-    logger().writeLog("RM::loadSimpleSprite(): Error line %d! Number of frames is %d.",
-                      getSpriteLineNumber(), frames);
-    return nullptr;
-  }
-  int width = 0, height = 0, slowdown = 0;
-  if (!headerNumber(file, "\tMissing width (an integer).", "Width", 1, width)) return nullptr;
-  if (!headerNumber(file, "\tMissing height (an integer).", "Height", 1, height)) return nullptr;
-  if (!headerNumber(file, "\tMissing slowdown (an integer).", "Slowdown", 0, slowdown))
-    return nullptr;
-  line = headerLine(file, "\tMissing color (a string).");
-  if (line.empty()) return nullptr;
+  if (line.empty()) return false;
+  m_frames = std::atoi(line.c_str());
+  if (m_frames > 0) return true;
+  logger().writeLog("RM::loadSimpleSprite(): Error line %d! Number of frames is %d.",
+                    getSpriteLineNumber(), m_frames);
+  return false;
+}
+
+// Only the eight lower-case colour words: this format has no "default".
+bool SimpleSpriteReader::readColor(std::istream& file) {
+  std::string line = headerLine(file, "\tMissing color (a string).");
+  if (line.empty()) return false;
   int color = colorFromWord(line);
   if (color < 0) {
     logger().writeLog("RM::loadSimpleSprite(): Error line %d! Unrecognized color '%s'.",
                       getSpriteLineNumber(), line.c_str());
     logger().writeLog("  Valid colors are: black, red, green, yellow,");
     logger().writeLog("                    blue, magenta, cyan or white.");
-    return nullptr;
+    return false;
   }
+  m_color = static_cast<Color>(color);
+  return true;
+}
 
-  logger().writeLog(5, "\t      Frames: %d", frames);
-  logger().writeLog(5, "\t       Width: %d", width);
-  logger().writeLog(5, "\t      Height: %d", height);
-  logger().writeLog(5, "\t    Slowdown: %d", slowdown);
-  logger().writeLog(5, "\t       Color: %s", toString(static_cast<Color>(color)).c_str());
-
-  std::unique_ptr<Sprite> p_sprite(new (std::nothrow) Sprite(frames));
+std::unique_ptr<Sprite> SimpleSpriteReader::newSprite() const {
+  std::unique_ptr<Sprite> p_sprite(new (std::nothrow) Sprite(m_frames));
   if (!p_sprite) {
     logger().writeLog("RM::loadSimpleSprite(): Error! Unable to create Sprite.");
     return nullptr;
   }
-  p_sprite->setWidth(width);
-  p_sprite->setHeight(height);
-  p_sprite->setSlowdown(slowdown);
-  p_sprite->setColor(static_cast<Color>(color));
+  p_sprite->setWidth(m_width);
+  p_sprite->setHeight(m_height);
+  p_sprite->setSlowdown(m_slowdown);
+  p_sprite->setColor(m_color);
   p_sprite->setTransparency(0);
+  return p_sprite;
+}
 
-  // Counted from 0 so that no counter ever steps past a declared count, however large; the
-  // messages number frames and rows from 1.
-  for (int i = 0; i < frames; i++) {
-    logger().writeLog(15, "RM::loadSimpleSprite(): Reading frame %d of %d.", i + 1, frames);
-    std::string frame_string;
-    for (int j = 0; j < height; j++) {
-      std::string row = getLine(file, true);
-      if (row.empty()) {
-        logger().writeLog("RM::loadSimpleSprite(): Error! Unexpected end of file.");
-        logger().writeLog("\tReading frame %d of %d, row %d of %d.", i + 1, frames, j + 1, height);
-        return nullptr;
-      }
-      int number = getSpriteLineNumber();
-      if (row.size() != static_cast<size_t>(width)) {
-        logger().writeLog("RM::loadSimpleSprite(): Error line %d!", number);
-        logger().writeLog("\tLine %2d: '%s'", number, row.c_str());
-        logger().writeLog("\tWidth is %d, expected %d.", static_cast<int>(row.size()), width);
-        return nullptr;
-      }
-      logger().writeLog(20, "\tLine %2d: '%s'", number, row.c_str());
-      frame_string += row;
+// Counted from 0 so that no counter ever steps past a declared count, however large; the
+// messages number frames and rows from 1. A frame's rows are gathered as they are read, so the
+// work stays in proportion to the file, not to the sizes it declares.
+bool SimpleSpriteReader::readFrames(std::istream& file, Sprite& sprite) const {
+  for (int i = 0; i < m_frames; i++) {
+    logger().writeLog(15, "RM::loadSimpleSprite(): Reading frame %d of %d.", i + 1, m_frames);
+    std::string rows;
+    for (int j = 0; j < m_height; j++) {
+      if (!readRow(file, i, j, rows)) return false;
     }
-    if (p_sprite->addFrame(Frame(width, height, std::move(frame_string))) != 0) {
+    if (sprite.addFrame(Frame(m_width, m_height, std::move(rows))) != 0) {
       logger().writeLog("RM::loadSimpleSprite(): Error! Cannot add Frame.");
-      logger().writeLog("\tFramecount is %d, max is %d.", p_sprite->getFrameCount() + 1, frames);
-      return nullptr;
+      logger().writeLog("\tFramecount is %d, max is %d.", sprite.getFrameCount() + 1, m_frames);
+      return false;
     }
   }
+  return true;
+}
 
-  // Nothing may follow the last row but its line end.
-  if (!file.eof()) {
-    std::string extra;
-    std::getline(file, extra);
-    setSpriteLineNumber(getSpriteLineNumber() + 1);
-    if (!(file.eof() && extra.empty())) {
-      if (!extra.empty() && extra.back() == '\r') extra.pop_back();
-      logger().writeLog("RM::loadSimpleSprite(): Error line %d!", getSpriteLineNumber());
-      logger().writeLog("\tExtra file data: '%s'", extra.c_str());
-      return nullptr;
-    }
+bool SimpleSpriteReader::readRow(std::istream& file, int frame, int row, std::string& rows) const {
+  std::string line = getLine(file, true);
+  if (line.empty()) {
+    logger().writeLog("RM::loadSimpleSprite(): Error! Unexpected end of file.");
+    logger().writeLog("\tReading frame %d of %d, row %d of %d.", frame + 1, m_frames, row + 1,
+                      m_height);
+    return false;
   }
-  return p_sprite.release();
+  int number = getSpriteLineNumber();
+  if (line.size() != static_cast<size_t>(m_width)) {
+    logger().writeLog("RM::loadSimpleSprite(): Error line %d!", number);
+    logger().writeLog("\tLine %2d: '%s'", number, line.c_str());
+    logger().writeLog("\tWidth is %d, expected %d.", static_cast<int>(line.size()), m_width);
+    return false;
+  }
+  logger().writeLog(20, "\tLine %2d: '%s'", number, line.c_str());
+  rows += line;
+  return true;
+}
+
+// Nothing may follow the last row but its line end. The line after it is counted, so that the
+// message quotes the line where the extra data starts.
+bool SimpleSpriteReader::readFooter(std::istream& file) const {
+  if (file.eof()) return true;
+  std::string extra;
+  std::getline(file, extra);
+  setSpriteLineNumber(getSpriteLineNumber() + 1);
+  if (file.eof() && extra.empty()) return true;
+  if (!extra.empty() && extra.back() == '\r') extra.pop_back();
+  logger().writeLog("RM::loadSimpleSprite(): Error line %d!", getSpriteLineNumber());
+  logger().writeLog("\tExtra file data: '%s'", extra.c_str());
+  return false;
+}
+
+// For callers that already know the file is in this format; the manager's own loadSprite picks
+// the reader itself.
+Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
+  if (!started(true)) return nullptr;
+  return SimpleSpriteReader().read(file).release();
 }
 
 }  // namespace qx

@@ -33,6 +33,13 @@ std::string getLine(std::istream& stream, bool count) {
   return line;
 }
 
+void logSpriteSizes(int frames, int width, int height, int slowdown) {
+  logger().writeLog(5, "\t      Frames: %d", frames);
+  logger().writeLog(5, "\t       Width: %d", width);
+  logger().writeLog(5, "\t      Height: %d", height);
+  logger().writeLog(5, "\t    Slowdown: %d", slowdown);
+}
+
 SectionLines readData(std::istream& file, std::string name) {
   std::string open_tag = "<" + name + ">";
   std::string close_tag = "</" + name + ">";

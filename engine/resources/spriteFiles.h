@@ -1,5 +1,6 @@
 // The pieces both sprite file readers share: a line reader that counts the lines of the file
-// being loaded, and the section, key and frame readers of the tagged format.
+// being loaded, the log of a header's sizes, and the section, key and frame readers of the
+// tagged format.
 #pragma once
 
 #include <deque>
@@ -18,6 +19,9 @@ void setSpriteLineNumber(int line);
 // `count` is set. Empty at the end of the file, logging an error when the stream was already
 // no longer good.
 std::string getLine(std::istream& stream, bool count);
+
+// Logs at level 5 the sizes a sprite file's header declares, one line each.
+void logSpriteSizes(int frames, int width, int height, int slowdown);
 
 // A section's lines. Frames are taken from the front and key lines from anywhere, each in time
 // proportional to what is taken, so reading a section is linear in its size.

@@ -1,5 +1,7 @@
 #include "engine/display/DisplayManager.h"
 
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Text.hpp>
@@ -11,6 +13,9 @@
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/platform.h"
+#include "engine/display/CharacterBatch.h"
+#include "engine/display/CharacterCanvas.h"
+#include "engine/display/WindowPicture.h"
 #include "engine/world/WorldManager.h"
 
 namespace qx {
@@ -21,13 +26,28 @@ const LogManager& logger() {
 }
 }  // namespace
 
+// Characters and shapes are composed on the CPU (canvas) until something is drawn into the
+// window directly (or a character is turned); after that, for the rest of the frame, they go to
+// the window in batches (batch) over what it holds. Small frames go to the window in batches
+// from the start. A frame composed whole is put straight into the window through picture (whose
+// memory the canvas composes in) when the window system allows it; otherwise, and for frames
+// drawn into the window, the window's own drawing shows it.
+struct DisplayManager::Drawing {
+  sf::Font font;
+  std::unique_ptr<sf::Text> p_text;
+  sf::Color background_color{0, 0, 0, 255};
+  CharacterCanvas canvas;
+  CharacterBatch batch;
+  WindowPicture picture;
+};
+
 DisplayManager::DisplayManager()
     : m_window_horizontal_pixels(0),
       m_window_vertical_pixels(0),
       m_window_horizontal_chars(0),
       m_window_vertical_chars(0),
-      m_background_color(0, 0, 0, 255),
-      m_headless(false) {
+      m_headless(false),
+      m_p_drawing(std::make_unique<Drawing>()) {
   setType("DisplayManager");
 }
 
@@ -85,7 +105,7 @@ int DisplayManager::startUp() {
     m_p_window->setVerticalSyncEnabled(true);
 
     std::string font_file = config.getFontFile();
-    if (!m_font.loadFromFile(font_file)) {
+    if (!m_p_drawing->font.loadFromFile(font_file)) {
       logger().writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
                         font_file.c_str());
       m_failure = "the font file '" + font_file + "' could not be loaded";
@@ -93,25 +113,25 @@ int DisplayManager::startUp() {
       m_p_window.reset();
       return -1;
     }
-    m_p_text = std::make_unique<sf::Text>("", m_font, 30);
-    m_p_text->setFont(m_font);
-    m_p_text->setStyle(sf::Text::Bold);
-    m_p_text->setCharacterSize(
+    m_p_drawing->p_text = std::make_unique<sf::Text>("", m_p_drawing->font, 30);
+    m_p_drawing->p_text->setFont(m_p_drawing->font);
+    m_p_drawing->p_text->setStyle(sf::Text::Bold);
+    m_p_drawing->p_text->setCharacterSize(
         static_cast<unsigned>(config.getFontScale() * std::min(cellWidth(), cellHeight())));
 
-    m_background_color = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
-    m_batch.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
+    m_p_drawing->background_color = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
+    m_p_drawing->batch.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(), cellWidth(), cellHeight(),
                   m_window_horizontal_chars, m_window_vertical_chars);
     sf::Vector2u size = m_p_window->getSize();
     if (static_cast<int>(size.x) == m_window_horizontal_pixels &&
         static_cast<int>(size.y) == m_window_vertical_pixels &&
-        m_picture.open(m_p_window->getSystemHandle(), m_window_horizontal_pixels,
+        m_p_drawing->picture.open(m_p_window->getSystemHandle(), m_window_horizontal_pixels,
                        m_window_vertical_pixels))
       logger().writeLog(5, "DisplayManager::startUp(): composed frames go straight to the window.");
-    m_canvas.setup(&m_font, m_p_text->getCharacterSize(), cellWidth(), cellHeight(),
+    m_p_drawing->canvas.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(), cellWidth(), cellHeight(),
                    m_window_horizontal_pixels, m_window_vertical_pixels,
-                   &m_picture);
-    m_canvas.clear(m_background_color);
+                   &m_p_drawing->picture);
+    m_p_drawing->canvas.clear(m_p_drawing->background_color);
     m_direct = false;
     m_window_drawn = true;
   }
@@ -121,24 +141,32 @@ int DisplayManager::startUp() {
 }
 
 void DisplayManager::shutDown() {
-  m_canvas.setup(nullptr, 0, 0, 0, 0, 0);
-  m_picture.close();
+  m_p_drawing->canvas.setup(nullptr, 0, 0, 0, 0, 0);
+  m_p_drawing->picture.close();
   if (m_p_window) m_p_window->close();
   m_p_window.reset();
-  m_p_text.reset();
-  m_batch.setup(nullptr, 0, 0, 0, 0, 0);
-  m_canvas.setup(nullptr, 0, 0, 0, 0, 0);
+  m_p_drawing->p_text.reset();
+  m_p_drawing->batch.setup(nullptr, 0, 0, 0, 0, 0);
+  m_p_drawing->canvas.setup(nullptr, 0, 0, 0, 0, 0);
   Manager::shutDown();
   logger().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
 
 int DisplayManager::getComposeFrom() const {
   if (m_compose_from >= 0) return m_compose_from;
-  return m_picture.isOpen() ? 0 : DEFAULT_COMPOSE_FROM;
+  return m_p_drawing->picture.isOpen() ? 0 : DEFAULT_COMPOSE_FROM;
+}
+
+sf::Color DisplayManager::getBackgroundColor() const {
+  return m_p_drawing->background_color;
+}
+
+const sf::Font& DisplayManager::getFont() const {
+  return m_p_drawing->font;
 }
 
 unsigned int DisplayManager::getCharacterSize() const {
-  return m_p_text ? m_p_text->getCharacterSize() : 0;
+  return m_p_drawing->p_text ? m_p_drawing->p_text->getCharacterSize() : 0;
 }
 
 bool DisplayManager::canDraw(bool report) const {
@@ -166,9 +194,9 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, un
   if (angle != 0 && !m_direct) drawDirectly();
   m_items++;
   if (m_direct)
-    m_batch.add(at, ch, sf::Color(r, g, b, 255), m_background_color, angle);
+    m_p_drawing->batch.add(at, ch, sf::Color(r, g, b, 255), m_p_drawing->background_color, angle);
   else
-    m_canvas.add(at, ch, sf::Color(r, g, b, 255), m_background_color);
+    m_p_drawing->canvas.add(at, ch, sf::Color(r, g, b, 255), m_p_drawing->background_color);
   return 0;
 }
 
@@ -193,9 +221,9 @@ int DisplayManager::drawText(Vector world_pos, std::string text, Justification j
 void DisplayManager::flush() {
   if (!m_p_window) return;
   if (m_direct)
-    m_batch.flush(*m_p_window);
+    m_p_drawing->batch.flush(*m_p_window);
   else
-    m_canvas.draw(*m_p_window);
+    m_p_drawing->canvas.draw(*m_p_window);
 }
 
 sf::RenderWindow* DisplayManager::drawDirectly() {
@@ -203,16 +231,16 @@ sf::RenderWindow* DisplayManager::drawDirectly() {
   flush();
   // From here on this frame, characters are drawn into the window over what it holds.
   m_direct = true;
-  m_batch.taint();
+  m_p_drawing->batch.taint();
   return m_p_window.get();
 }
 
 int DisplayManager::presentFrame() {
   if (!canDraw(true)) return -1;
-  if (!m_direct && m_picture.isOpen() && m_p_window->isOpen() && m_picture.fitsWindow()) {
+  if (!m_direct && m_p_drawing->picture.isOpen() && m_p_window->isOpen() && m_p_drawing->picture.fitsWindow()) {
     // What the window's own drawing last showed must reach the window before the picture.
-    if (m_window_drawn && m_p_window->setActive(true)) m_picture.waitForWindowDrawing();
-    m_canvas.put(m_picture.takeExposed() || m_window_drawn);
+    if (m_window_drawn && m_p_window->setActive(true)) m_p_drawing->picture.waitForWindowDrawing();
+    m_p_drawing->canvas.put(m_p_drawing->picture.takeExposed() || m_window_drawn);
     m_window_drawn = false;
   } else {
     flush();
@@ -224,9 +252,9 @@ int DisplayManager::presentFrame() {
   // picture covers the whole window, so only a frame drawn into directly needs it cleared.
   m_direct = m_items < getComposeFrom();
   m_items = 0;
-  if (m_direct) m_p_window->clear(m_background_color);
-  m_batch.cleared(m_background_color);
-  m_canvas.clear(m_background_color);
+  if (m_direct) m_p_window->clear(m_p_drawing->background_color);
+  m_p_drawing->batch.cleared(m_p_drawing->background_color);
+  m_p_drawing->canvas.clear(m_p_drawing->background_color);
   return 0;
 }
 
@@ -249,7 +277,7 @@ int DisplayManager::saveFrame(const std::string& file) {
 
 bool DisplayManager::setBackgroundColor(Color color) {
   if (m_headless) return false;
-  m_background_color = colorToSFML(color);
+  m_p_drawing->background_color = colorToSFML(color);
   return true;
 }
 
@@ -258,9 +286,9 @@ int DisplayManager::drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corne
   if (!canDraw(true)) return -1;
   m_items++;
   if (m_direct)
-    m_batch.addPolygon(centre, p_corners, count, colour);
+    m_p_drawing->batch.addPolygon(centre, p_corners, count, colour);
   else
-    m_canvas.addPolygon(p_corners, count, colour);
+    m_p_drawing->canvas.addPolygon(p_corners, count, colour);
   return 0;
 }
 

@@ -4,23 +4,24 @@
 // headless mode there is no window and every drawing operation fails.
 #pragma once
 
-#include <SFML/Graphics/Color.hpp>
-#include <SFML/Graphics/Font.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/Manager.h"
-#include "engine/display/CharacterBatch.h"
-#include "engine/display/CharacterCanvas.h"
 #include "engine/display/Color.h"
-#include "engine/display/WindowPicture.h"
 #include "engine/world/Vector.h"
 
+// The window's own types, for games that draw into it themselves: include SFML's headers to
+// use them.
 namespace sf {
+class Color;
 class Drawable;
+class Font;
 class RenderWindow;
-class Text;
+template <typename T>
+class Vector2;
+typedef Vector2<float> Vector2f;
 }  // namespace sf
 
 namespace qx {
@@ -65,7 +66,7 @@ class DisplayManager : public Manager {
   int saveFrame(const std::string& file);
   // Takes effect from the next clear; false in headless mode.
   bool setBackgroundColor(Color color);
-  sf::Color getBackgroundColor() const { return m_background_color; }
+  sf::Color getBackgroundColor() const;
 
   int getHorizontalChars() const { return m_window_horizontal_chars; }
   int getVerticalChars() const { return m_window_vertical_chars; }
@@ -84,7 +85,7 @@ class DisplayManager : public Manager {
   int draw(const sf::Drawable& drawable);
   // Draws a filled convex polygon given in window pixels, in its place among the characters.
   int drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count, sf::Color colour);
-  const sf::Font& getFont() const { return m_font; }
+  const sf::Font& getFont() const;
   // Frames with at least this many characters and shapes are composed on the CPU and handed to
   // the window as one picture; smaller ones are drawn into the window in batches. Both give the
   // same picture. 0 composes every frame. A negative number (the default) chooses: every frame
@@ -101,27 +102,19 @@ class DisplayManager : public Manager {
  private:
   DisplayManager();
   bool canDraw(bool report) const;
-  sf::Font m_font;
   std::unique_ptr<sf::RenderWindow> m_p_window;
   int m_window_horizontal_pixels;
   int m_window_vertical_pixels;
   int m_window_horizontal_chars;
   int m_window_vertical_chars;
-  sf::Color m_background_color;
-  std::unique_ptr<sf::Text> m_p_text;
   bool m_headless;
   std::string m_failure;
-  // Characters and shapes are composed on the CPU (m_canvas) until something is drawn into
-  // the window directly (or a character is turned); after that, for the rest of the frame,
-  // they go to the window in batches (m_batch) over what it holds. Small frames go to the
-  // window in batches from the start.
-  CharacterCanvas m_canvas;
-  CharacterBatch m_batch;
-  // A frame composed whole is put straight into the window through m_picture (whose memory
-  // the canvas composes in) when the window system allows it; otherwise, and for frames drawn
-  // into the window, the window's own drawing shows it. m_window_drawn: the window shows what
-  // its own drawing showed last, so the next picture put must be put whole.
-  WindowPicture m_picture;
+  // The font, the glyphs' text, the background colour and the two ways of drawing a frame
+  // (DisplayManager.cpp says how they share the work).
+  struct Drawing;
+  std::unique_ptr<Drawing> m_p_drawing;
+  // m_window_drawn: the window shows what its own drawing showed last, so the next picture put
+  // must be put whole. m_direct: this frame goes to the window in batches.
   bool m_window_drawn = true;
   bool m_direct = false;
   int m_items = 0;  // characters and shapes drawn in this frame

@@ -1,6 +1,8 @@
 #include "engine/display/Shape.h"
 
+#include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Transform.hpp>
+#include <SFML/System/Vector2.hpp>
 
 #include <algorithm>
 #include <cmath>

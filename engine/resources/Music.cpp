@@ -1,11 +1,12 @@
 #include "engine/resources/Music.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
+#include <SFML/Audio/Music.hpp>
 #include <string>
 
 #include "engine/core/LogManager.h"
 #include "engine/resources/Mp3Reader.h"
-#include "engine/resources/Sound.h"
+#include "engine/resources/audioFiles.h"
 
 namespace qx {
 
@@ -29,7 +30,9 @@ bool isPlayableMusic(const std::string& file_name) {
 
 }  // namespace
 
-Music::Music() : m_label("[Undefined]") {}
+Music::Music() : m_p_music(std::make_unique<sf::Music>()), m_label("[Undefined]") {}
+
+Music::~Music() = default;
 
 int Music::loadMusic(std::string file_name) {
   Mp3Reader::ensureRegistered();
@@ -38,29 +41,29 @@ int Music::loadMusic(std::string file_name) {
   // it opens another file, and once open it seeks whenever it stops, which a decoder without
   // channels cannot do; so it only ever gets a file known to be playable.
   if (!isPlayableMusic(file_name)) return -1;
-  return m_music.openFromFile(file_name) ? 0 : -1;
+  return m_p_music->openFromFile(file_name) ? 0 : -1;
 }
 
 void Music::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
   // SFML complains on standard error when asked to play a stream that was never opened.
-  if (m_music.getChannelCount() == 0) return;
+  if (m_p_music->getChannelCount() == 0) return;
   // The stream's thread reads ahead as soon as it starts: a piece shorter than that read-ahead
   // would reach its end, and stop, before looping set after play() took effect. Setting it
   // before as well closes that window.
-  m_music.setLoop(loop);
-  m_music.play();
-  m_music.setLoop(loop);
+  m_p_music->setLoop(loop);
+  m_p_music->play();
+  m_p_music->setLoop(loop);
 }
 
 void Music::pause() {
   LogManager::getInstance().writeLog(5, "Music::pause(): Pausing music.");
-  m_music.pause();
+  m_p_music->pause();
 }
 
 void Music::stop() {
   LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
-  m_music.stop();
+  m_p_music->stop();
 }
 
 }  // namespace qx

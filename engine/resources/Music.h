@@ -2,15 +2,20 @@
 // manager finds it by. The Music owns the stream, which keeps the file open once loaded.
 #pragma once
 
-#include <SFML/Audio/Music.hpp>
+#include <memory>
 #include <string>
 #include <utility>
+
+namespace sf {
+class Music;
+}  // namespace sf
 
 namespace qx {
 
 class Music {
  public:
   Music();
+  ~Music();
   // The stream keeps its file open and plays on a thread of its own: not copied or moved.
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;
@@ -28,10 +33,10 @@ class Music {
   void setLabel(std::string new_label) { m_label = std::move(new_label); }
 
   // For inspection: the stream, with its format, duration and state.
-  const sf::Music& getStream() const { return m_music; }
+  const sf::Music& getStream() const { return *m_p_music; }
 
  private:
-  sf::Music m_music;
+  std::unique_ptr<sf::Music> m_p_music;
   std::string m_label;
 };
 

@@ -8,6 +8,8 @@
 // Seeds (corpus/audio): short pieces of the game's sounds, cut whole from the MP3 files or
 // decoded and re-encoded with sox and lame as WAV, Ogg Vorbis, FLAC (one behind an ID3v2 tag)
 // and MP3 at low rates.
+#include <SFML/Audio/Music.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/System/Err.hpp>
 
 #include <cstddef>

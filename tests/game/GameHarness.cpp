@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <unistd.h>
+#include <SFML/Audio/Music.hpp>
+#include <SFML/Audio/Sound.hpp>
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // The screens around play: the start screen, the level-clear screen between levels, the
 // game-over object with its flashing background, and the win screen.
+#include <SFML/Audio/Music.hpp>
 #include <SFML/Graphics/Color.hpp>
 
 #include <algorithm>

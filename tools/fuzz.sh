@@ -13,6 +13,7 @@ shift || true
 tools/setup fuzz
 
 build="${QX_FUZZ_BUILD:-build-fuzz}"
+build=$(realpath -m "$build")  # relative to the repository, or absolute
 CXX=clang++ CC=clang cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_FUZZ=ON \
   -DQX_TESTS=OFF -DQX_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
@@ -37,7 +38,7 @@ for name in "${names[@]}"; do
   mkdir -p "$work" "$findings"
   # The target runs in its scratch directory: every path it is given is absolute.
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
-        -artifact_prefix="$root/$findings/" -print_final_stats=1)
+        -artifact_prefix="$findings/" -print_final_stats=1)
   [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="$root/tests/fuzz/$name.dict")
   seeds=()
   [ -d "tests/fuzz/corpus/$name" ] && seeds+=("tests/fuzz/corpus/$name")
@@ -45,7 +46,7 @@ for name in "${names[@]}"; do
   # Each target runs in a scratch directory of its own: some write files to read them back.
   scratch="$build/scratch/$name"
   mkdir -p "$scratch"
-  if (cd "$scratch" && "$root/$build/tests/fuzz/fuzz_$name" "${args[@]}" "$root/$work" \
+  if (cd "$scratch" && "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$work" \
         "${seeds[@]/#/$root/}") >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     echo "fuzz $name: ${seconds}s, ${runs:-?} inputs, nothing found"

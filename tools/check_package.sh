@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Proves the engine works as an installed package: installs BUILD (an engine build folder) into
+# a temporary prefix, compiles every installed header on its own, builds the example games in
+# examples/ from a copy outside the repository against that prefix alone (find_package), and
+# plays each headless for FRAMES frames: each must end by itself with exit 0, a log without
+# warnings or errors, and the round played to its end.
+# Usage: tools/check_package.sh BUILD [FRAMES]   (default 300 frames)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$(realpath "$1")
+frames="${2:-300}"
+work=$(mktemp -d /tmp/quorvex-package.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+include="$work/prefix/include/quorvex"
+echo "package: $(find "$include" -name '*.h' | wc -l) headers;" \
+  "$(cd "$work/prefix" && find lib -type f | sort | tr '\n' ' ')"
+
+# Every public header compiles by itself: it includes what it uses, and nothing that was not
+# installed.
+(cd "$include" && find engine -name '*.h') |
+  xargs -P"$(nproc)" -I{} sh -c 'echo "#include \"{}\"" |
+    c++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$0" -x c++ -' "$include"
+echo "package: every installed header compiles on its own"
+
+# The examples, copied away from the repository so that nothing but the package can be found.
+cp -r examples "$work/examples"
+cmake -S "$work/examples" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build "$work/build" -j"$(nproc)" >/dev/null
+echo "package: the examples build against the installed package"
+
+# Sound goes nowhere, as in the test command.
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+printf 'headless:true,\nframe_time:0,\nrandom_seed:7,\n' >"$work/headless.txt"
+failed=0
+check_example() {
+  local game=$1 expected=$2
+  local dir="$work/build/$game" status=0
+  (cd "$dir" && QUORVEX_CONFIG="$work/headless.txt" timeout 120 "./$game" --frames "$frames") ||
+    status=$?
+  local log="$dir/quorvex.log"
+  if [ $status -ne 0 ]; then
+    echo "package: $game exited with $status" >&2
+    failed=1
+  elif grep -qiE 'error|warning' "$log"; then
+    echo "package: $game's log has warnings or errors:" >&2
+    grep -iE 'error|warning' "$log" >&2
+    failed=1
+  elif ! grep -qF "$expected" "$log"; then
+    echo "package: $game's log lacks '$expected'" >&2
+    failed=1
+  elif ! grep -qE "^[0-9:]+ +$frames \*\* Game engine stopped \*\*" "$log"; then
+    echo "package: $game did not stop after $frames frames" >&2
+    failed=1
+  else
+    echo "package: $game played $frames frames headless and exited 0 ($expected)"
+    return 0
+  fi
+  cat "$log" >&2
+}
+check_example rocks "Rocks: the ship is hit."
+check_example snake "Snake: crashed"
+exit $failed

@@ -79,6 +79,17 @@ void ResourceManager::shutDown() {
   logger().writeLog(5, "RM::shutDown(): successfully stopped.");
 }
 
+// For callers that already know the file's format; loadSprite picks the reader itself.
+Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
+  if (!started(true)) return nullptr;
+  return SimpleSpriteReader().read(file).release();
+}
+
+Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
+  if (!started(true)) return nullptr;
+  return RobustSpriteReader().read(file).release();
+}
+
 int ResourceManager::loadSprite(std::string file_name, std::string label) {
   if (!started(true)) return -1;
   if (m_sprite_count == MAX_SPRITES) {

@@ -1,10 +1,9 @@
-// The robust sprite format, and the resource manager's direct entry to it.
+// The robust sprite format.
 #include "engine/resources/RobustSpriteReader.h"
 
 #include <new>
 
 #include "engine/core/LogManager.h"
-#include "engine/resources/ResourceManager.h"
 
 namespace qx {
 
@@ -179,13 +178,6 @@ bool RobustSpriteReader::readFooter(std::istream& file) const {
   }
   logLeftovers(footer, "FOOTER");
   return true;
-}
-
-// For callers that already know the file is in this format; the manager's own loadSprite picks
-// the reader itself.
-Sprite* ResourceManager::loadRobustSprite(std::istream& file) {
-  if (!started(true)) return nullptr;
-  return RobustSpriteReader().read(file).release();
 }
 
 }  // namespace qx

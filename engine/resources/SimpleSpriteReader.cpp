@@ -1,11 +1,10 @@
-// The simple sprite format, and the resource manager's direct entry to it.
+// The simple sprite format.
 #include "engine/resources/SimpleSpriteReader.h"
 
 #include <cstdlib>
 #include <new>
 
 #include "engine/core/LogManager.h"
-#include "engine/resources/ResourceManager.h"
 #include "engine/resources/spriteFiles.h"
 
 namespace qx {
@@ -155,13 +154,6 @@ bool SimpleSpriteReader::readFooter(std::istream& file) const {
   logger().writeLog("RM::loadSimpleSprite(): Error line %d!", getSpriteLineNumber());
   logger().writeLog("\tExtra file data: '%s'", extra.c_str());
   return false;
-}
-
-// For callers that already know the file is in this format; the manager's own loadSprite picks
-// the reader itself.
-Sprite* ResourceManager::loadSimpleSprite(std::istream& file) {
-  if (!started(true)) return nullptr;
-  return SimpleSpriteReader().read(file).release();
 }
 
 }  // namespace qx

@@ -52,7 +52,7 @@ int Sound::loadSound(std::string file_name) {
       !isPlayableAudio(file.getChannelCount(), file.getSampleRate(), file.getSampleCount()) ||
       !decodeAll(file, samples) ||
       !m_p_sound_buffer->loadFromSamples(samples.data(), samples.size(), file.getChannelCount(),
-                                      file.getSampleRate()))
+                                         file.getSampleRate()))
     return -1;
   if (m_p_sound) {
     m_p_sound->setBuffer(*m_p_sound_buffer);

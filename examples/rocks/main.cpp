@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/example.h"
 #include "engine/Quorvex.h"
-#include "common/runFor.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ class Ship : public qx::Object {
     setPosition(qx::Vector(world.getBoundary().getHorizontal() / 2, bottomRow()));
     registerInterest(qx::KEYBOARD_EVENT);
   }
-  static float bottomRow() { return qx::WorldManager::getInstance().getBoundary().getVertical() - 2; }
+  static float bottomRow() {
+    return qx::WorldManager::getInstance().getBoundary().getVertical() - 2;
+  }
 
   int eventHandler(const qx::Event* p_e) override {
     if (p_e->getType() != qx::KEYBOARD_EVENT) return 0;
@@ -32,7 +34,7 @@ class Ship : public qx::Object {
     qx::Keyboard::Key key = p_key->getKey();
     int direction = (key == qx::Keyboard::LEFTARROW || key == qx::Keyboard::A)    ? -1
                     : (key == qx::Keyboard::RIGHTARROW || key == qx::Keyboard::D) ? 1
-                                                                                    : 0;
+                                                                                  : 0;
     if (direction == 0) return 0;
     // Moving while the key is down, stopping when it comes up.
     bool down = p_key->getKeyboardAction() != qx::KEY_RELEASED;
@@ -71,9 +73,7 @@ class Rock : public qx::Object {
       return 1;
     }
     if (p_e->getType() == qx::COLLISION_EVENT && g_playing) {
-      const auto* p_collision = static_cast<const qx::EventCollision*>(p_e);
-      qx::Object* p_other =
-          p_collision->getObject1() == this ? p_collision->getObject2() : p_collision->getObject1();
+      qx::Object* p_other = example::otherObject(static_cast<const qx::EventCollision*>(p_e), this);
       if (p_other->getType() == "Ship") {
         g_playing = false;
         qx::LogManager::getInstance().writeLog("Rocks: the ship is hit.");
@@ -122,12 +122,7 @@ class Sky : public qx::Object {
 
   int draw() override {
     if (g_playing) return 0;
-    qx::DisplayManager& display = qx::DisplayManager::getInstance();
-    const qx::Box& view = qx::WorldManager::getInstance().getView();
-    qx::Vector middle(view.getHorizontal() / 2, view.getVertical() / 2);
-    display.drawText(middle, "The ship is hit!", qx::JUSTIFY_CENTER, qx::YELLOW);
-    display.drawText(middle + qx::Vector(0, 2), "R to play again, Q to quit", qx::JUSTIFY_CENTER,
-                     qx::WHITE);
+    example::drawRoundOver("The ship is hit!");
     return 0;
   }
 
@@ -144,8 +139,9 @@ class Sky : public qx::Object {
     m_frames++;
     // A rock every 12 frames at first, down to one every 3; a little faster each time.
     int every = std::max(3, 12 - m_frames / 150);
-    if (m_frames % every == 0) new Rock(0.25f + 0.15f * static_cast<float>(std::rand() % 100) / 100 +
-                                        static_cast<float>(m_frames) / 6000);
+    if (m_frames % every == 0)
+      new Rock(0.25f + 0.15f * static_cast<float>(std::rand() % 100) / 100 +
+               static_cast<float>(m_frames) / 6000);
   }
 
   int m_frames = 0;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <deque>
 
+#include "common/example.h"
 #include "engine/Quorvex.h"
-#include "common/runFor.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ const int GROWTH_PER_BITE = 3;
 qx::Vector randomCell() {
   qx::Box field = qx::WorldManager::getInstance().getBoundary();
   // Row 0 holds the score.
-  return qx::Vector(static_cast<float>(std::rand() % static_cast<int>(field.getHorizontal())),
-                    static_cast<float>(1 + std::rand() % static_cast<int>(field.getVertical() - 1)));
+  return qx::Vector(
+      static_cast<float>(std::rand() % static_cast<int>(field.getHorizontal())),
+      static_cast<float>(1 + std::rand() % static_cast<int>(field.getVertical() - 1)));
 }
 
 void playSound(const char* label) {
@@ -61,9 +62,7 @@ class Snake : public qx::Object {
       return 1;
     }
     if (p_e->getType() == qx::COLLISION_EVENT) {
-      const auto* p_collision = static_cast<const qx::EventCollision*>(p_e);
-      qx::Object* p_other =
-          p_collision->getObject1() == this ? p_collision->getObject2() : p_collision->getObject1();
+      qx::Object* p_other = example::otherObject(static_cast<const qx::EventCollision*>(p_e), this);
       if (m_alive && p_other->getType() == "Food") bite(static_cast<Food*>(p_other));
       return 1;
     }
@@ -76,7 +75,8 @@ class Snake : public qx::Object {
 
   int draw() override {
     qx::DisplayManager& display = qx::DisplayManager::getInstance();
-    for (const qx::Vector& at : m_body) display.drawCharacter(at, 'o', m_alive ? qx::GREEN : qx::RED);
+    for (const qx::Vector& at : m_body)
+      display.drawCharacter(at, 'o', m_alive ? qx::GREEN : qx::RED);
     return qx::Object::draw();  // the head's sprite
   }
 
@@ -85,11 +85,24 @@ class Snake : public qx::Object {
     if (p_key->getKeyboardAction() != qx::KEY_PRESSED) return;
     qx::Vector turn;
     switch (p_key->getKey()) {
-      case qx::Keyboard::UPARROW: case qx::Keyboard::W: turn = qx::Vector(0, -1); break;
-      case qx::Keyboard::DOWNARROW: case qx::Keyboard::S: turn = qx::Vector(0, 1); break;
-      case qx::Keyboard::LEFTARROW: case qx::Keyboard::A: turn = qx::Vector(-1, 0); break;
-      case qx::Keyboard::RIGHTARROW: case qx::Keyboard::D: turn = qx::Vector(1, 0); break;
-      default: return;
+      case qx::Keyboard::UPARROW:
+      case qx::Keyboard::W:
+        turn = qx::Vector(0, -1);
+        break;
+      case qx::Keyboard::DOWNARROW:
+      case qx::Keyboard::S:
+        turn = qx::Vector(0, 1);
+        break;
+      case qx::Keyboard::LEFTARROW:
+      case qx::Keyboard::A:
+        turn = qx::Vector(-1, 0);
+        break;
+      case qx::Keyboard::RIGHTARROW:
+      case qx::Keyboard::D:
+        turn = qx::Vector(1, 0);
+        break;
+      default:
+        return;
     }
     // Never straight back into the body.
     if (turn.getX() != -m_heading.getX() || turn.getY() != -m_heading.getY()) m_next_heading = turn;
@@ -125,7 +138,8 @@ class Snake : public qx::Object {
   void die() {
     if (!m_alive) return;
     m_alive = false;
-    qx::LogManager::getInstance().writeLog("Snake: crashed, %d long.", static_cast<int>(m_body.size()) + 1);
+    qx::LogManager::getInstance().writeLog("Snake: crashed, %d long.",
+                                           static_cast<int>(m_body.size()) + 1);
     playSound("crash");
     qx::addParticleEffect(qx::SPARKS, getPosition(), 2, qx::RED);
   }
@@ -164,12 +178,7 @@ class Round : public qx::Object {
 
   int draw() override {
     if (m_p_snake->isAlive()) return 0;
-    qx::DisplayManager& display = qx::DisplayManager::getInstance();
-    qx::Box view = qx::WorldManager::getInstance().getView();
-    qx::Vector middle(view.getHorizontal() / 2, view.getVertical() / 2);
-    display.drawText(middle, "Crash!", qx::JUSTIFY_CENTER, qx::YELLOW);
-    display.drawText(middle + qx::Vector(0, 2), "R to play again, Q to quit", qx::JUSTIFY_CENTER,
-                     qx::WHITE);
+    example::drawRoundOver("Crash!");
     return 0;
   }
 

@@ -1,5 +1,6 @@
-// What both examples share: a run can be limited to a number of frames ("--frames N"), so that
-// a test or a demo can play one without a person and see it end by itself.
+// What both examples share: the other party of a collision, the end-of-round message, and a
+// run limited to a number of frames ("--frames N"), so that a test or a demo can play one
+// without a person and see it end by itself.
 #pragma once
 
 #include <cstdio>
@@ -9,6 +10,21 @@
 #include "engine/Quorvex.h"
 
 namespace example {
+
+// The object that `self` collided with.
+inline qx::Object* otherObject(const qx::EventCollision* p_collision, const qx::Object* self) {
+  return p_collision->getObject1() == self ? p_collision->getObject2() : p_collision->getObject1();
+}
+
+// In the middle of the view: what happened, and what the player can do now.
+inline void drawRoundOver(const char* headline) {
+  qx::DisplayManager& display = qx::DisplayManager::getInstance();
+  qx::Box view = qx::WorldManager::getInstance().getView();
+  qx::Vector middle(view.getHorizontal() / 2, view.getVertical() / 2);
+  display.drawText(middle, headline, qx::JUSTIFY_CENTER, qx::YELLOW);
+  display.drawText(middle + qx::Vector(0, 2), "R to play again, Q to quit", qx::JUSTIFY_CENTER,
+                   qx::WHITE);
+}
 
 // The number after "--frames" on the command line; 0 (no limit) without one.
 inline int framesFromArguments(int argc, char** argv) {

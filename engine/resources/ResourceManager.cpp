@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "engine/core/LogManager.h"
 #include "engine/resources/RobustSpriteReader.h"
@@ -26,13 +27,11 @@ const LogManager& logger() {
 }  // namespace
 
 ResourceManager::ResourceManager()
-    : m_p_sprite{}, m_sprite_count(0), m_sound_count(0), m_music_count(0) {
+    : m_sprite_count(0), m_sound_count(0), m_music_count(0) {
   setType("ResourceManager");
 }
 
-ResourceManager::~ResourceManager() {
-  for (int i = 0; i < m_sprite_count; i++) delete m_p_sprite[i];
-}
+ResourceManager::~ResourceManager() = default;
 
 ResourceManager& ResourceManager::getInstance() {
   static ResourceManager instance;
@@ -60,10 +59,7 @@ int ResourceManager::startUp() {
 }
 
 void ResourceManager::shutDown() {
-  for (int i = 0; i < m_sprite_count; i++) {
-    delete m_p_sprite[i];
-    m_p_sprite[i] = nullptr;
-  }
+  for (int i = 0; i < m_sprite_count; i++) m_p_sprite[i].reset();
   m_sprite_count = 0;
   for (int i = 0; i < m_sound_count; i++) {
     m_p_sound[i]->stop();
@@ -132,7 +128,7 @@ int ResourceManager::loadSprite(std::string file_name, std::string label) {
   }
   p_sprite->setLabel(label);
   logFrames(*p_sprite);
-  m_p_sprite[m_sprite_count++] = p_sprite.release();
+  m_p_sprite[m_sprite_count++] = std::move(p_sprite);
   logger().writeLog(5, "RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
   return 0;
 }
@@ -153,9 +149,7 @@ void ResourceManager::logFrames(const Sprite& sprite) const {
 
 Sprite* ResourceManager::getSprite(std::string label) const {
   logger().writeLog(5, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
-  for (int i = 0; i < m_sprite_count; i++) {
-    if (m_p_sprite[i]->getLabel() == label) return m_p_sprite[i];
-  }
+  if (Sprite* p_sprite = firstLabelled(m_p_sprite, m_sprite_count, label)) return p_sprite;
   logger().writeLog("RM::getSprite(): Warning! Sprite '%s' not found.", label.c_str());
   return nullptr;
 }

@@ -53,7 +53,7 @@ class ResourceManager : public Manager {
   bool started(bool report) const;
   void logFrames(const Sprite& sprite) const;
 
-  Sprite* m_p_sprite[MAX_SPRITES];
+  std::unique_ptr<Sprite> m_p_sprite[MAX_SPRITES];
   int m_sprite_count;
   // Audio is made when it is loaded (an audio object opens the audio device, which a game
   // without sound should never do) and lives until shut-down: players refer to their own

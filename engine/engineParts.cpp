@@ -4,8 +4,10 @@
 
 #include <iterator>
 
+#include "engine/core/Config.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/events/InputManager.h"
+#include "engine/events/NetworkManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/world/PathManager.h"
 #include "engine/world/WorldManager.h"
@@ -20,20 +22,24 @@ const EngineManager MANAGERS[] = {
      []() -> std::string {
        const std::string& why = DisplayManager::getInstance().getStartUpFailure();
        return why.empty() ? "the display could not start" : why;
-     }},
+     },
+     nullptr},
     {[]() -> Manager& { return InputManager::getInstance(); }, "Input manager started.",
      "GameManager::startUp(): Error! Starting input manager.", "Input manager stopped",
-     []() -> std::string { return "the input manager could not start"; }},
-    // The network manager joins here, after the input manager.
+     []() -> std::string { return "the input manager could not start"; }, nullptr},
+    {[]() -> Manager& { return NetworkManager::getInstance(); }, "Network manager started.",
+     "GameManager::startUp(): Error! Starting network manager.", "Network manager stopped",
+     []() -> std::string { return "the network manager could not start"; },
+     []() { return Config::getInstance().getNetworking(); }},
     {[]() -> Manager& { return ResourceManager::getInstance(); }, "Resource manager started.",
      "GameManager::startUp(): Error! Starting resource manager.", "Resource manager stopped",
-     []() -> std::string { return "the resource manager could not start"; }},
+     []() -> std::string { return "the resource manager could not start"; }, nullptr},
     {[]() -> Manager& { return WorldManager::getInstance(); }, "World manager started.",
      "GameManager::startUp(): Error starting world manager.", "World manager stopped",
-     []() -> std::string { return "the world manager could not start"; }},
+     []() -> std::string { return "the world manager could not start"; }, nullptr},
     {[]() -> Manager& { return PathManager::getInstance(); }, "Path manager started.",
      "GameManager::startUp(): Error starting path manager.", "Path manager stopped",
-     []() -> std::string { return "the path manager could not start"; }},
+     []() -> std::string { return "the path manager could not start"; }, nullptr},
 };
 
 void sizeWorldToWindow() {
@@ -52,7 +58,8 @@ void frameTurns() {
   WorldManager& world_manager = WorldManager::getInstance();
   world_manager.update();
   world_manager.draw();
-  // The network takes its turn here, as it joins the engine.
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  if (network_manager.isStarted()) network_manager.frameTurn();
 }
 
 void pathTurn(int budget_ms) {

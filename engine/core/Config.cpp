@@ -169,6 +169,8 @@ Config::Config()
       m_logfile(LOGFILE_DEFAULT),
       m_random_seed(0),
       m_networking(true),
+      m_network_max_message(NETWORK_MAX_MESSAGE_DEFAULT),
+      m_network_max_pending(NETWORK_MAX_PENDING_DEFAULT),
       m_quadtree_threshold(1),
       m_quadtree_depth(10),
       m_grid_width(20),
@@ -242,6 +244,14 @@ void Config::loadConfig(std::string text) {
       {"random_seed",
        [](Config& c, const std::string& v) { setInt("random_seed", v, c.m_random_seed); }},
       {"networking", [](Config& c, const std::string& v) { setBool(v, c.m_networking); }},
+      {"network_max_message",
+       [](Config& c, const std::string& v) {
+         setInt("network_max_message", v, c.m_network_max_message, 1, NETWORK_BYTES_MAX);
+       }},
+      {"network_max_pending",
+       [](Config& c, const std::string& v) {
+         setInt("network_max_pending", v, c.m_network_max_pending, 1, NETWORK_BYTES_MAX);
+       }},
       // The scene grid divides by its cell sizes.
       {"grid_width",
        [](Config& c, const std::string& v) { setInt("grid_width", v, c.m_grid_width, 1); }},

@@ -19,6 +19,11 @@ const int WINDOW_CHARS_MAX = 512;
 // Character size relative to the smaller cell side: above 0 and at most this, so that a
 // character covers at most 16 cells a side and its size in pixels stays a sane integer.
 const float FONT_SCALE_MAX = 16.0f;
+// Network limits in bytes: the largest message a peer may send, and the most bytes that may wait
+// to go out to one peer; both at most a gigabyte.
+const int NETWORK_MAX_MESSAGE_DEFAULT = 1 << 20;
+const int NETWORK_MAX_PENDING_DEFAULT = 16 << 20;
+const int NETWORK_BYTES_MAX = 1 << 30;
 // SFML's window style bits: title bar 1, resizable border 2, close button 4, full screen 8.
 const int WINDOW_STYLE_MAX = 15;
 
@@ -57,6 +62,11 @@ class Config {
   std::string getLogFile() const { return m_logfile; }
   int getRandomSeed() const { return m_random_seed; }
   bool getNetworking() const { return m_networking; }
+  // The largest message a connection may send us, in bytes; a larger one closes it.
+  int getNetworkMaxMessage() const { return m_network_max_message; }
+  // The most bytes waiting to go out on one connection; a peer that lets more pile up is
+  // dropped.
+  int getNetworkMaxPending() const { return m_network_max_pending; }
   int getQuadtreeThreshold() const { return m_quadtree_threshold; }
   int getQuadtreeDepth() const { return m_quadtree_depth; }
   int getGridWidth() const { return m_grid_width; }
@@ -83,6 +93,8 @@ class Config {
   std::string m_logfile;
   int m_random_seed;
   bool m_networking;
+  int m_network_max_message;
+  int m_network_max_pending;
   int m_quadtree_threshold;
   int m_quadtree_depth;
   int m_grid_width;

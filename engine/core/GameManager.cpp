@@ -67,6 +67,7 @@ int GameManager::startUp() {
   const EngineParts& parts = engineParts();
   for (int i = 0; i < parts.manager_count; i++) {
     const EngineManager& entry = parts.managers[i];
+    if (entry.wanted != nullptr && !entry.wanted()) continue;
     if (entry.manager().startUp() != 0) {
       log.writeLog("%s", entry.failed);
       m_failure = entry.why();

@@ -17,6 +17,7 @@ struct EngineManager {
   const char* failed;    // logged when it does not start
   const char* stopped;   // logged at level 1
   std::string (*why)();  // what failed, in a few words for the player
+  bool (*wanted)();      // whether the configuration asks for it; null: always
 };
 
 struct EngineParts {
@@ -25,7 +26,7 @@ struct EngineParts {
   int manager_count;
   // Once every manager runs: the world and the view as large as the window.
   void (*afterStartUp)();
-  // A frame's turns after the step event: present, input, world update and draw.
+  // A frame's turns after the step event: present, input, world update and draw, network.
   void (*frameTurns)();
   // Searching gets the time given, in milliseconds, after the other turns.
   void (*pathTurn)(int budget_ms);

@@ -21,6 +21,10 @@ EventNetworkAccept::EventNetworkAccept(int label) : EventNetwork(label) {
   setType(NETWORK_ACCEPT_EVENT);
 }
 
+EventNetworkConnect::EventNetworkConnect(int label) : EventNetwork(label) {
+  setType(NETWORK_CONNECT_EVENT);
+}
+
 EventNetworkClose::EventNetworkClose(int label) : EventNetwork(label) {
   setType(NETWORK_CLOSE_EVENT);
 }

@@ -1,11 +1,76 @@
 #include "engine/events/NetworkManager.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "engine/core/Config.h"
+#include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
 #include "engine/events/Event.h"
+#include "engine/events/EventNetwork.h"
 
 namespace qx {
 
-NetworkManager::NetworkManager() {
+namespace {
+
+const int FRAME_HEADER = 4;  // the message length, little-endian
+// At most this much is read from one connection in one frame, so that a fast peer cannot take
+// the whole frame; what is left is read in the next.
+const std::size_t READ_PER_FRAME = 16u << 20;
+const std::size_t READ_CHUNK = 64u << 10;
+const int LISTEN_BACKLOG = 8;
+
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
+
+// The system's description of `error` after its number; nothing when it has none.
+void logSystemError(int error) {
+  const char* p_text = std::strerror(error);
+  if (p_text == nullptr || *p_text == '\0') return;
+  std::string text(p_text);
+  text = text.substr(0, text.find('\r'));
+  logger().writeLog("\t%d - %s", error, text.c_str());
+}
+
+// Whether the error says the connection is gone.
+bool isGone(int error) {
+  return error == ENOTCONN || error == EBADF || error == EPIPE || error == ECONNRESET;
+}
+
+void setNoDelay(int sock) {
+  int on = 1;
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+std::uint32_t readLength(const char* p_bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(p_bytes);
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void appendFrame(std::vector<char>& out, const void* buffer, int bytes) {
+  const auto length = static_cast<std::uint32_t>(bytes);
+  const char header[FRAME_HEADER] = {
+      static_cast<char>(length & 0xff), static_cast<char>(length >> 8 & 0xff),
+      static_cast<char>(length >> 16 & 0xff), static_cast<char>(length >> 24 & 0xff)};
+  out.insert(out.end(), header, header + FRAME_HEADER);
+  const char* p_bytes = static_cast<const char*>(buffer);
+  out.insert(out.end(), p_bytes, p_bytes + bytes);
+}
+
+}  // namespace
+
+NetworkManager::NetworkManager() : m_sock(-1), m_max_connections(3) {
   setType("NetworkManager");
 }
 
@@ -29,9 +94,407 @@ bool NetworkManager::isNetworkEvent(const std::string& event_type) {
 
 bool NetworkManager::isValid(std::string event_type) {
   if (isNetworkEvent(event_type)) return true;
-  LogManager::getInstance().writeLog(
-      "NetworkManager::isValid(): Error! NetworkManager does not handle %s.", event_type.c_str());
+  logger().writeLog("NetworkManager::isValid(): Error! NetworkManager does not handle %s.",
+                    event_type.c_str());
   return false;
+}
+
+int NetworkManager::startUp() {
+  if (isStarted()) {
+    logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
+                      getType().c_str());
+    return -1;
+  }
+  Manager::startUp();
+  logger().writeLog(5, "NetworkManager::startUp(): successfully started.");
+  return 0;
+}
+
+void NetworkManager::shutDown() {
+  close(-1);
+  if (m_sock != -1) {
+    ::close(m_sock);
+    m_sock = -1;
+  }
+  Manager::shutDown();
+  logger().writeLog(5, "NetworkManager::shutDown(): successfully stopped.");
+}
+
+int NetworkManager::listen(int port, const std::string& address) {
+  if (m_sock != -1) {
+    logger().writeLog("NetworkManager::listen(): Error! Already listening on port %d.",
+                      getListenPort());
+    return -1;
+  }
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  if (port < 0 || port > 65535 || inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) {
+    logger().writeLog("NetworkManager::listen(): Error! Cannot listen at '%s' port %d.",
+                      address.c_str(), port);
+    return -1;
+  }
+  where.sin_port = htons(static_cast<std::uint16_t>(port));
+  int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int on = 1;
+  if (sock < 0 || setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      ::bind(sock, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+      ::listen(sock, LISTEN_BACKLOG) != 0) {
+    int error = errno;
+    logger().writeLog(
+        "NetworkManager::listen(): Error! Cannot listen at %s port %d:", address.c_str(), port);
+    logSystemError(error);
+    if (sock >= 0) ::close(sock);
+    return -1;
+  }
+  m_sock = sock;
+  logger().writeLog(1, "NetworkManager::listen(): Listening at %s port %d.", address.c_str(),
+                    getListenPort());
+  return 0;
+}
+
+int NetworkManager::getListenPort() const {
+  if (m_sock == -1) return -1;
+  sockaddr_in where{};
+  socklen_t size = sizeof where;
+  if (getsockname(m_sock, reinterpret_cast<sockaddr*>(&where), &size) != 0) return -1;
+  return ntohs(where.sin_port);
+}
+
+int NetworkManager::accept() {
+  if (m_sock == -1) {
+    logger().writeLog("NetworkManager::accept(): Error! Not setup as server.");
+    return -2;
+  }
+  if (getConnectionCount() >= m_max_connections) {
+    logger().writeLog(20, "NetworkManager::accept(): Won't check for new connetions since at max.");
+    logger().writeLog(20, "\tUse NM.setMaxConnections() to change max.");
+    return -1;
+  }
+  sockaddr_in peer{};
+  socklen_t size = sizeof peer;  // room for an IPv4 address: 16 bytes
+  int sock =
+      ::accept4(m_sock, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (sock < 0) {
+    int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      logger().writeLog(15, "NetworkManager::accept(): No new connection. Not blocking.");
+      return -1;
+    }
+    logger().writeLog("NetworkManager::accept(): Error! accept() returned:");
+    logSystemError(error);
+    return -2;
+  }
+  setNoDelay(sock);
+  logger().writeLog(1, "NetworkManager::accept(): New connection, socket %d.", sock);
+  addConnection(sock);
+  EventNetworkAccept accepted(ACCEPT);
+  accepted.setSocket(sock);
+  accepted.setBytes(0);
+  onEvent(&accepted);
+  return sock;
+}
+
+int NetworkManager::connect(const std::string& host, int port, int timeout_ms) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* p_found = nullptr;
+  if (port < 1 || port > 65535 ||
+      getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &p_found) != 0) {
+    logger().writeLog("NetworkManager::connect(): Error! Cannot find %s port %d.", host.c_str(),
+                      port);
+    return -1;
+  }
+  int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int error = sock < 0 ? errno : 0;
+  if (sock >= 0 && ::connect(sock, p_found->ai_addr, p_found->ai_addrlen) != 0) {
+    error = errno;
+    if (error == EINPROGRESS) {
+      // The answer is awaited here, once, for a bounded time; afterwards nothing waits.
+      pollfd ready{sock, POLLOUT, 0};
+      int polled = ::poll(&ready, 1, timeout_ms);
+      socklen_t size = sizeof error;
+      if (polled == 1)
+        getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &size);
+      else
+        error = polled == 0 ? ETIMEDOUT : errno;
+    }
+  }
+  freeaddrinfo(p_found);
+  if (error != 0) {
+    logger().writeLog(
+        "NetworkManager::connect(): Error! Cannot connect to %s port %d:", host.c_str(), port);
+    logSystemError(error);
+    if (sock >= 0) ::close(sock);
+    return -1;
+  }
+  setNoDelay(sock);
+  logger().writeLog(1, "NetworkManager::connect(): Connected to %s port %d, socket %d.",
+                    host.c_str(), port, sock);
+  addConnection(sock);
+  EventNetworkConnect connected(CONNECT);
+  connected.setSocket(sock);
+  connected.setBytes(0);
+  onEvent(&connected);
+  return sock;
+}
+
+void NetworkManager::addConnection(int sock) {
+  m_connections.push_back(sock);
+  m_send_queues.emplace_back();
+  m_streams.emplace_back();
+}
+
+int NetworkManager::indexOf(int sock) const {
+  for (int i = 0; i < getConnectionCount(); i++) {
+    if (m_connections[i] == sock) return i;
+  }
+  return -1;
+}
+
+int NetworkManager::getConnection(int index) const {
+  return index >= 0 && index < getConnectionCount() ? m_connections[index] : -1;
+}
+
+int NetworkManager::getQueueLength(int sock) const {
+  int index = indexOf(sock);
+  return index < 0 ? -1 : static_cast<int>(m_send_queues[index].size());
+}
+
+int NetworkManager::getPendingBytes(int sock) const {
+  int index = indexOf(sock);
+  if (index < 0) return -1;
+  const Stream& stream = m_streams[index];
+  return static_cast<int>(stream.out.size() - stream.out_sent);
+}
+
+void NetworkManager::setMaxConnections(int max_connections) {
+  m_max_connections = max_connections;
+}
+
+int NetworkManager::closeAt(int index) {
+  int sock = m_connections[index];
+  if (::close(sock) != 0) {
+    int error = errno;
+    logger().writeLog("NetworkManager::close(): Error! close() returned:");
+    logSystemError(error);
+    return -1;
+  }
+  EventNetworkClose closed(CLOSE);
+  closed.setSocket(sock);
+  closed.setBytes(0);
+  // Gone from the lists before anyone hears of it, so that a handler sees it closed.
+  m_connections.erase(m_connections.begin() + index);
+  m_send_queues.erase(m_send_queues.begin() + index);
+  m_streams.erase(m_streams.begin() + index);
+  onEvent(&closed);
+  return 0;
+}
+
+int NetworkManager::close(int sock) {
+  if (sock == -1) {
+    while (!m_connections.empty()) {
+      if (closeAt(0) != 0) return -1;
+    }
+    return 0;
+  }
+  int index = indexOf(sock);
+  if (index < 0) {
+    logger().writeLog("NetworkManager::close(): Error! Socket %d not found.", sock);
+    return -1;
+  }
+  return closeAt(index);
+}
+
+bool NetworkManager::isConnected(int sock) const {
+  if (sock == -1) return !m_connections.empty();
+  if (indexOf(sock) >= 0) return true;
+  logger().writeLog("NetworkManager::isConnected(): Warning! Socket %d not connected.", sock);
+  return false;
+}
+
+int NetworkManager::flush(int index) {
+  Stream& stream = m_streams[index];
+  int sock = m_connections[index];
+  while (stream.out_sent < stream.out.size()) {
+    ssize_t sent = ::send(sock, stream.out.data() + stream.out_sent,
+                          stream.out.size() - stream.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      int error = errno;
+      if (error == EAGAIN || error == EWOULDBLOCK) break;
+      if (error == EINTR) continue;
+      logger().writeLog("NetworkManager::send(): Error! Return is -1.");
+      logSystemError(error);
+      if (isGone(error)) {
+        logger().writeLog(1, "\tsocket is closed");
+        closeAt(index);
+      }
+      return -1;
+    }
+    stream.out_sent += static_cast<std::size_t>(sent);
+  }
+  if (stream.out_sent == stream.out.size()) {
+    stream.out.clear();
+    stream.out_sent = 0;
+  } else if (stream.out_sent > (1u << 20) && stream.out_sent * 2 > stream.out.size()) {
+    // Drop what went out once it is the larger part, so that waiting bytes move rarely.
+    stream.out.erase(stream.out.begin(), stream.out.begin() + stream.out_sent);
+    stream.out_sent = 0;
+  }
+  return 0;
+}
+
+int NetworkManager::send(const void* buffer, int bytes, int sock) {
+  if (!isConnected(sock)) {
+    logger().writeLog("NetworkManager::send(): Error! Socket %d not connected. Unable to send.",
+                      sock);
+    return -1;
+  }
+  if (bytes < 0 || (bytes > 0 && buffer == nullptr)) {
+    logger().writeLog("NetworkManager::send(): Error! No message of %d bytes to send.", bytes);
+    return -1;
+  }
+  logger().writeLog(15, "NetworkManager::send(): Socket %d. Calling ::send()...", sock);
+  int index = indexOf(sock);
+  Stream& stream = m_streams[index];
+  const std::size_t waited = stream.out.size() - stream.out_sent;
+  appendFrame(stream.out, buffer, bytes);
+  if (flush(index) != 0) return -1;
+  const int waiting = getPendingBytes(sock);
+  if (waiting > Config::getInstance().getNetworkMaxPending()) {
+    logger().writeLog(
+        "NetworkManager::send(): Error! Socket %d is not taking its messages: %d bytes wait "
+        "(network_max_pending %d). Closing it.",
+        sock, waiting, Config::getInstance().getNetworkMaxPending());
+    close(sock);
+    return -1;
+  }
+  if (waiting > 0 && waited == 0) {
+    logger().writeLog(5,
+                      "NetworkManager::send(): %d of %d bytes sent; the rest waits for the peer.",
+                      bytes + FRAME_HEADER - waiting, bytes + FRAME_HEADER);
+  }
+  return 0;
+}
+
+int NetworkManager::queue(const void* buffer, int bytes, int sock, int frame) {
+  int index = indexOf(sock);
+  if (index < 0 || bytes < 0 || (bytes > 0 && buffer == nullptr)) {
+    logger().writeLog("NetworkManager::queue(): Error! Socket %d not connected. Unable to queue.",
+                      sock);
+    return -1;
+  }
+  const char* p_bytes = static_cast<const char*>(buffer);
+  m_send_queues[index].push_back(Message{std::vector<char>(p_bytes, p_bytes + bytes), frame});
+  return 0;
+}
+
+int NetworkManager::sendDue() {
+  int sum = 0;
+  const int now = GameManager::getInstance().getStepCount();
+  // Sends may close connections, which moves the later ones down: walk by socket.
+  const std::vector<int> socks = m_connections;
+  for (int sock : socks) {
+    int index = indexOf(sock);
+    if (index < 0 || flush(index) != 0) continue;
+    while ((index = indexOf(sock)) >= 0 && !m_send_queues[index].empty() &&
+           m_send_queues[index].front().frame <= now) {
+      Message message = std::move(m_send_queues[index].front());
+      m_send_queues[index].pop_front();
+      sum += send(message.bytes.data(), static_cast<int>(message.bytes.size()), sock);
+    }
+  }
+  return sum;
+}
+
+int NetworkManager::receiveFrom(int index) {
+  const int sock = m_connections[index];
+  // The bytes are taken out of the stream while their messages are handled: a handler may close
+  // this connection or others.
+  std::vector<char> data = std::move(m_streams[index].in);
+  bool gone = false;
+  int error = 0;
+  std::size_t read = 0;
+  while (read < READ_PER_FRAME) {
+    const std::size_t used = data.size();
+    data.resize(used + READ_CHUNK);
+    ssize_t got = ::recv(sock, data.data() + used, READ_CHUNK, MSG_DONTWAIT);
+    data.resize(used + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    if (got > 0) {
+      read += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (got == 0) {
+      gone = true;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      error = errno;
+      gone = true;
+    }
+    break;
+  }
+
+  const std::uint32_t limit =
+      static_cast<std::uint32_t>(Config::getInstance().getNetworkMaxMessage());
+  int delivered = 0;
+  std::size_t at = 0;
+  while (data.size() - at >= FRAME_HEADER) {
+    std::uint32_t length = readLength(data.data() + at);
+    if (length > limit) {
+      logger().writeLog(
+          "NetworkManager::receive(): Error! Socket %d announced a message of %u bytes "
+          "(network_max_message %u). Closing it.",
+          sock, length, limit);
+      close(sock);
+      return delivered;
+    }
+    if (data.size() - at - FRAME_HEADER < length) break;
+    EventNetwork message(DATA);
+    message.setSocket(sock);
+    message.setData(data.data() + at + FRAME_HEADER, static_cast<int>(length));
+    at += FRAME_HEADER + length;
+    onEvent(&message);
+    delivered++;
+    if (indexOf(sock) < 0) return delivered;  // a handler closed it
+  }
+
+  const int left = static_cast<int>(data.size() - at);
+  if (gone) {
+    if (error != 0) {
+      logger().writeLog("NetworkManager::receive(): Error! Socket %d:", sock);
+      logSystemError(error);
+    } else {
+      logger().writeLog(1, "NetworkManager::receive(): Socket %d closed by the peer.", sock);
+    }
+    if (left > 0) {
+      logger().writeLog(
+          "NetworkManager::receive(): Warning! Socket %d ended inside a message "
+          "(%d bytes of it came).",
+          sock, left);
+    }
+    close(sock);
+    return delivered;
+  }
+  data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at));
+  m_streams[indexOf(sock)].in = std::move(data);
+  return delivered;
+}
+
+int NetworkManager::receive() {
+  int delivered = 0;
+  const std::vector<int> socks = m_connections;
+  for (int sock : socks) {
+    int index = indexOf(sock);
+    if (index >= 0) delivered += receiveFrom(index);
+  }
+  return delivered;
+}
+
+void NetworkManager::frameTurn() {
+  if (isServer()) accept();
+  receive();
+  if (isConnected(-1)) sendDue();
 }
 
 }  // namespace qx

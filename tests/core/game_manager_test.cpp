@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include "engine/core/LogManager.h"
 #include "engine/core/platform.h"
 #include "engine/events/EventStep.h"
+#include "engine/events/NetworkManager.h"
 #include "engine/world/Object.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
@@ -123,6 +125,8 @@ TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
                 "InputManager::startUp(): no input in headless mode.",
                 "InputManager::startUp(): successfully started.",
                 "Input manager started.",
+                "NetworkManager::startUp(): successfully started.",
+                "Network manager started.",
                 "RM::startUp(): successfully started.",
                 "Resource manager started.",
                 "Scenegraph configuration: GRID",
@@ -136,6 +140,38 @@ TEST(GameManager, StartUpLinesInOrderAtFullVerbosity) {
                 "GameManager()::startUp(): srand() seed with 1234",
                 "GameManager successfully started.",
             }));
+}
+
+// The network manager starts after the input manager and stops before it, only when the
+// configuration's networking is on.
+static void checkNetworkManagerRuns(bool networking) {
+  ConfigFile config(networking ? "networking:true," : "networking:false,");
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  qx::LogManager::getInstance().setLogLevel(1);
+  EXPECT_EQ(qx::NetworkManager::getInstance().isStarted(), networking);
+  gm.shutDown();
+  EXPECT_FALSE(qx::NetworkManager::getInstance().isStarted());
+  std::vector<std::string> lines = capture.lines();
+  auto at = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) - lines.begin();
+  };
+  ASSERT_LT(at("Input manager stopped"), static_cast<long>(lines.size()));
+  if (networking) {
+    EXPECT_LT(at("Resource manager stopped"), at("Network manager stopped"));
+    EXPECT_LT(at("Network manager stopped"), at("Input manager stopped"));
+  } else {
+    EXPECT_FALSE(capture.has("Network manager stopped"));
+  }
+}
+
+TEST(GameManager, NetworkManagerRunsWithNetworking) {
+  checkNetworkManagerRuns(true);
+}
+
+TEST(GameManager, NetworkManagerLeftAloneWithoutNetworking) {
+  checkNetworkManagerRuns(false);
 }
 
 TEST(GameManager, SecondStartUpWarnsAndFails) {

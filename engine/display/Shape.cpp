@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <istream>
+#include <ostream>
 
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
+#include "engine/core/utility.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/world/WorldManager.h"
+#include "engine/world/byteStream.h"
 
 namespace qx {
 
@@ -71,6 +75,29 @@ std::string Shape::toString() const {
   std::snprintf(size, sizeof(size), "%f", static_cast<double>(m_size));
   return shapeTypeToString(m_type) + ", size " + size + ", " + qx::toString(m_color) + ", " +
          std::to_string(static_cast<int>(m_alpha));
+}
+
+int Shape::serialize(std::ostream& stream) const {
+  bytes::put<std::int32_t>(stream, m_type);
+  bytes::put(stream, m_size);
+  bytes::put<std::int32_t>(stream, m_color);
+  bytes::put<std::uint8_t>(stream, m_alpha);
+  return checkStream("Shape::serialize()", stream);
+}
+
+int Shape::deserialize(std::istream& stream) {
+  std::int32_t type = 0;
+  float size = 0;
+  std::int32_t color = 0;
+  std::uint8_t alpha = 0;
+  if (bytes::get(stream, type) && bytes::get(stream, size) && bytes::get(stream, color) &&
+      bytes::get(stream, alpha)) {
+    setType(static_cast<ShapeType>(type));
+    m_size = size;
+    m_color = static_cast<Color>(color);
+    m_alpha = alpha;
+  }
+  return checkStream("Shape::deserialize()", stream);
 }
 
 void Shape::draw(Vector world_position) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "engine/display/Color.h"
@@ -43,6 +44,13 @@ class Shape {
 
   // "<type>, size <size>, <colour>, <alpha>".
   std::string toString() const;
+
+  // The type, the size, the colour and the alpha: 13 bytes. A CUSTOM colour's own red, green
+  // and blue are not written; a shape read back keeps the ones it had. A type setType() refuses
+  // keeps the old one. Both return 0, or -1 (logged) when the stream is no longer good; a shape
+  // read only in part keeps its old values.
+  int serialize(std::ostream& stream) const;
+  int deserialize(std::istream& stream);
 
  private:
   Color m_color;

@@ -1,5 +1,6 @@
 #include "engine/extras/Particle.h"
 
+#include "engine/core/LogManager.h"
 #include "engine/events/Event.h"
 #include "engine/world/WorldManager.h"
 
@@ -41,6 +42,18 @@ int Particle::eventHandler(const Event* p_e) {
     return 1;
   }
   return 0;
+}
+
+int Particle::serialize(std::ostream& stream, unsigned attr) {
+  LogManager::getInstance().writeLog(
+      1, "Particle::serialize(): Warning!  Particles attributes are not serialized.");
+  return Object::serialize(stream, attr);
+}
+
+int Particle::deserialize(std::istream& stream, unsigned* p_attr) {
+  LogManager::getInstance().writeLog(
+      1, "Particle::deserialize(): Warning!  Cannot deserialize particles.");
+  return Object::deserialize(stream, p_attr);
 }
 
 }  // namespace qx

@@ -3,6 +3,8 @@
 // Particles take no object ids: every one has id 0.
 #pragma once
 
+#include <iosfwd>
+
 #include "engine/world/Object.h"
 
 namespace qx {
@@ -13,6 +15,9 @@ class Particle : public Object {
            unsigned char b);
 
   int eventHandler(const Event* p_e) override;
+  // Only the object's part travels: the age stays behind (each says so in the log).
+  int serialize(std::ostream& stream, unsigned attr = 0) override;
+  int deserialize(std::istream& stream, unsigned* p_attr = nullptr) override;
   int getAge() const { return m_age; }
 
  private:

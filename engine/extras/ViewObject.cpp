@@ -1,10 +1,14 @@
 #include "engine/extras/ViewObject.h"
 
+#include <istream>
+#include <ostream>
+
 #include "engine/core/LogManager.h"
 #include "engine/core/utility.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/events/EventView.h"
 #include "engine/world/WorldManager.h"
+#include "engine/world/byteStream.h"
 
 namespace qx {
 
@@ -12,6 +16,14 @@ namespace {
 
 Box view() {
   return WorldManager::getInstance().getView();
+}
+
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
+
+const char* yesNo(bool value) {
+  return value ? "true" : "false";
 }
 
 }  // namespace
@@ -141,6 +153,99 @@ int ViewObject::draw() {
   result += display.drawCharacter(Vector(left, y), '|', m_color, 0);
   result += display.drawCharacter(Vector(left + static_cast<float>(n) + 1, y), '|', m_color, 0);
   return result;
+}
+
+int ViewObject::serialize(std::ostream& stream, unsigned attr) {
+  logger().writeLog(20, "ViewObject::serialize(): serializing attributes");
+  logger().writeLog(20, "ViewObject::serialize(): attr is %u, modified is %u (%s)", attr,
+                    getModified(), yesNo(getModified() != 0));
+  // Taken before the object's part clears its own bits; it leaves these two alone.
+  const std::uint32_t chosen = (attr != 0 ? attr : getModified()) & (VALUE | APPEARANCE);
+  Object::serialize(stream, attr);
+  if (chosen & VALUE) {
+    logger().writeLog(25, "\tVALUE");
+    bytes::put(stream, m_value);
+  }
+  if (chosen & APPEARANCE) writeAppearance(stream);
+  // As for the object's part: what did not get out stays modified.
+  if (stream.good()) setModified(getModified() & ~chosen);
+  return checkStream("ViewObject::serialize()", stream);
+}
+
+void ViewObject::writeAppearance(std::ostream& stream) const {
+  const LogManager& log = logger();
+  log.writeLog(25, "\tAPPEARANCE");
+  bytes::putString(stream, m_view_string);
+  log.writeLog(25, "\tVIEW_STRING: %s", m_view_string.c_str());
+  bytes::putBool(stream, m_border);
+  log.writeLog(25, "\tBORDER: %s", yesNo(m_border));
+  bytes::put<std::int32_t>(stream, m_color);
+  log.writeLog(25, "\tCOLOR: %s", toString(m_color).c_str());
+  bytes::put<std::int32_t>(stream, m_location);
+  log.writeLog(25, "\tLOCATION: %s", locationToString(m_location).c_str());
+  bytes::putBool(stream, m_draw_value);
+  log.writeLog(25, "\tDRAW_VALUE: %s", yesNo(m_draw_value));
+}
+
+int ViewObject::deserialize(std::istream& stream, unsigned* p_attr) {
+  unsigned word = 0;
+  int result = Object::deserialize(stream, &word);
+  if (p_attr) *p_attr = word;
+  if (result != 0) {
+    logger().writeLog("ViewObject::deserialize(): Error calling Object::deserialize().");
+    return result;
+  }
+  logger().writeLog(20, "ViewObject::deserialize(): attr %u (%s)", word,
+                    bitsToString(word).c_str());
+  std::int32_t value = 0;
+  if ((word & VALUE) && bytes::get(stream, value)) {
+    setValue(value);
+    logger().writeLog(25, "\tVALUE: %d", value);
+  }
+  if (word & APPEARANCE) readAppearance(stream);
+  // The setters marked what they changed (moving with the border marks the position too); a
+  // view object just read matches its record, as the object's part already does.
+  setModified(0);
+  logger().writeLog(20, "ViewObject::deserialize(): done checking all types.");
+  return checkStream("ViewObject::deserialize()", stream);
+}
+
+// Each part is applied as soon as it is read whole.
+void ViewObject::readAppearance(std::istream& stream) {
+  const LogManager& log = logger();
+  std::uint64_t length = 0;
+  if (bytes::getLength(stream, length)) {
+    std::string view_string;
+    bytes::Text got = bytes::getText(stream, length, view_string);
+    if (got == bytes::Text::NO_ROOM) {
+      log.writeLog("ViewObject::deserialize(): Error! Cannot allocate %llu bytes.",
+                   static_cast<unsigned long long>(length));
+    } else if (got == bytes::Text::READ) {
+      setViewString(view_string);
+      log.writeLog(25, "\tVIEW_STRING: %s", view_string.c_str());
+    }
+  }
+  bool border = false;
+  if (bytes::getBool(stream, border)) {
+    setBorder(border);
+    log.writeLog(25, "\tBORDER: %s", yesNo(border));
+  }
+  std::int32_t color = 0;
+  if (bytes::get(stream, color)) {
+    setColor(static_cast<Color>(color));
+    log.writeLog(25, "\tCOLOR: %s", toString(static_cast<Color>(color)).c_str());
+  }
+  std::int32_t location = 0;
+  if (bytes::get(stream, location)) {
+    setLocation(static_cast<ViewObjectLocation>(location));
+    log.writeLog(25, "\tLOCATION: %s",
+                 locationToString(static_cast<ViewObjectLocation>(location)).c_str());
+  }
+  bool draw_value = false;
+  if (bytes::getBool(stream, draw_value)) {
+    setDrawValue(draw_value);
+    log.writeLog(25, "\tDRAW_VALUE: %s", yesNo(draw_value));
+  }
 }
 
 std::string locationToString(ViewObjectLocation location) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "engine/display/Color.h"
@@ -45,6 +46,12 @@ class ViewObject : public Object {
   // The text, centred on the position, and the border around it. The sum of the draw calls'
   // results: 0 when everything was drawn.
   int draw() override;
+  // The object's record, then VALUE (the value) and APPEARANCE (label, border, colour, location,
+  // draw-value flag) when chosen by the object's rule: in `attr`, or modified when `attr` is 0.
+  int serialize(std::ostream& stream, unsigned attr = 0) override;
+  // Reads both parts back through the setters. A label whose length cannot be had is skipped.
+  // Afterwards the view object counts as unmodified, as a plain object does.
+  int deserialize(std::istream& stream, unsigned* p_attr = nullptr) override;
 
   // Moves to one of the nine places, always; out-of-range values are refused with a warning.
   virtual void setLocation(ViewObjectLocation location);
@@ -64,6 +71,8 @@ class ViewObject : public Object {
 
  private:
   void markModified(std::uint32_t attribute) { setModified(getModified() | attribute); }
+  void writeAppearance(std::ostream& stream) const;
+  void readAppearance(std::istream& stream);
 
   std::string m_view_string;
   std::int32_t m_value;

@@ -1,6 +1,13 @@
 #include "engine/resources/Animation.h"
 
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "engine/core/LogManager.h"
+#include "engine/core/utility.h"
 #include "engine/resources/Sprite.h"
+#include "engine/world/byteStream.h"
 
 namespace qx {
 
@@ -20,8 +27,9 @@ int Animation::draw(Vector position) {
   m_slowdown_count++;
   if (m_slowdown_count >= m_p_sprite->getSlowdown()) {
     m_slowdown_count = 0;
-    m_index++;
-    if (m_index >= m_p_sprite->getFrameCount()) m_index = 0;
+    // Compared before adding, so that an index set from outside near the int's top wraps to 0
+    // rather than overflowing.
+    m_index = m_index >= m_p_sprite->getFrameCount() - 1 ? 0 : m_index + 1;
   }
   return result;
 }
@@ -35,6 +43,33 @@ Box Animation::getBox() const {
 
 std::string Animation::toString() const {
   return "sprite " + m_name + ", frame_idx " + std::to_string(m_index);
+}
+
+int Animation::serialize(std::ostream& stream) const {
+  bytes::putString(stream, m_name);
+  bytes::put<std::int32_t>(stream, m_index);
+  bytes::put<std::int32_t>(stream, m_slowdown_count);
+  return checkStream("Animation::serialize()", stream);
+}
+
+int Animation::deserialize(std::istream& stream) {
+  std::uint64_t length = 0;
+  std::string name;
+  if (bytes::getLength(stream, length) &&
+      bytes::getText(stream, length, name) == bytes::Text::NO_ROOM) {
+    LogManager::getInstance().writeLog(
+        "Animation::deserialize(): Error! Cannot allocate %llu bytes.",
+        static_cast<unsigned long long>(length));
+    return -1;
+  }
+  std::int32_t index = 0;
+  std::int32_t slowdown_count = 0;
+  if (bytes::get(stream, index) && bytes::get(stream, slowdown_count)) {
+    m_name = std::move(name);
+    m_index = index;
+    m_slowdown_count = slowdown_count;
+  }
+  return checkStream("Animation::deserialize()", stream);
 }
 
 }  // namespace qx

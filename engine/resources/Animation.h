@@ -2,6 +2,7 @@
 // Points to a sprite it does not own.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "engine/world/Box.h"
@@ -32,6 +33,13 @@ class Animation {
   Box getBox() const;
   // "sprite <name>, frame_idx <index>".
   std::string toString() const;
+
+  // The name (the sprite's label), the index and the slowdown count; the sprite itself is not
+  // written, and reading binds none: that is the object's work. Both return 0, or -1 (logged)
+  // when the stream is no longer good or the name's length cannot be had; an animation read
+  // only in part keeps its old values.
+  int serialize(std::ostream& stream) const;
+  int deserialize(std::istream& stream);
 
  private:
   Sprite* m_p_sprite;

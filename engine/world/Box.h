@@ -31,6 +31,11 @@ class Box {
   // "(x,y) h: H v: V".
   std::string toString() const;
 
+  // The corner as a vector, then the width and the height: 16 bytes. Both return 0, or -1
+  // (logged) when the stream is no longer good; a box read only in part keeps its old value.
+  int serialize(std::ostream& stream) const;
+  int deserialize(std::istream& stream);
+
  private:
   Vector m_corner;
   float m_horizontal;

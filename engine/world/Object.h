@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,16 @@ class Object {
   virtual void setAnimation(Animation animation, bool set_box = true);
   // Draws the object's animation at its position; returns what that drawing returned.
   virtual int draw();
+  // Writes the attribute word and then the attributes it names, in the record's fixed order
+  // (ObjectSerialization.cpp): those in `attr`, or with `attr` 0 those modified since the last
+  // write. Every attribute written leaves the modified set. 0, or -1 (logged) when the stream
+  // is no longer good.
+  virtual int serialize(std::ostream& stream, unsigned attr = 0);
+  // Reads a record and applies its attributes through the setters, so the world files the
+  // object as if the game had set them; values a setter refuses leave the old ones. The word
+  // read goes to *p_attr when given. Afterwards the object counts as unmodified. 0, or -1
+  // (logged) when the stream ran out or failed, or a type name could not be had.
+  virtual int deserialize(std::istream& stream, unsigned* p_attr = nullptr);
   virtual void setModified(std::uint32_t modified) { m_modified = modified; }
   virtual std::uint32_t getModified() const { return m_modified; }
   virtual void setShape(Shape shape);
@@ -144,6 +155,9 @@ class Object {
   static void takeBackId() { s_next_id--; }
 
  private:
+  // The record's attributes with how each is written and read back (ObjectSerialization.cpp).
+  struct Record;
+
   void mark(std::uint32_t attribute) { m_modified |= attribute; }
   // Takes the search off the path manager's list and deletes it.
   void releasePathFind();

@@ -2,6 +2,7 @@
 // step per frame (Object::followPath).
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ class Path {
 
   // Each waypoint as "(x,y)" followed by "|".
   std::string toString() const;
+
+  // The number of waypoints (8 bytes), then each as a vector; the cursor is not written, and a
+  // path read back starts at its first waypoint. Reading stops where the stream ends, whatever
+  // count it claimed. Both return 0, or -1 (logged) when the stream is no longer good.
+  int serialize(std::ostream& stream) const;
+  int deserialize(std::istream& stream);
 
  private:
   std::vector<Vector> m_waypoints;

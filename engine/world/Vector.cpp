@@ -1,10 +1,11 @@
 #include "engine/world/Vector.h"
 
+#include <cmath>
+#include <istream>
 #include <ostream>
 
-#include <cmath>
-
 #include "engine/core/utility.h"
+#include "engine/world/byteStream.h"
 
 namespace qx {
 
@@ -38,6 +39,19 @@ std::string Vector::toString() const {
   text += qx::toString(m_y);
   text += ')';
   return text;
+}
+
+int Vector::serialize(std::ostream& stream) const {
+  bytes::put(stream, m_x);
+  bytes::put(stream, m_y);
+  return checkStream("Vector::serialize()", stream);
+}
+
+int Vector::deserialize(std::istream& stream) {
+  float x = 0;
+  float y = 0;
+  if (bytes::get(stream, x) && bytes::get(stream, y)) setXY(x, y);
+  return checkStream("Vector::deserialize()", stream);
 }
 
 std::ostream& operator<<(std::ostream& out, const Vector& v) {

@@ -36,6 +36,11 @@ class Vector {
   // "(x,y)" with the numbers as a stream writes them by default.
   std::string toString() const;
 
+  // x then y, 4 bytes each. Both return 0, or -1 (logged) when the stream is no longer good;
+  // a vector read only in part keeps its old value.
+  int serialize(std::ostream& stream) const;
+  int deserialize(std::istream& stream);
+
  private:
   float m_x;
   float m_y;

@@ -25,7 +25,8 @@ std::string Path::toString() const {
 
 int Path::serialize(std::ostream& stream) const {
   bytes::put<std::uint64_t>(stream, m_waypoints.size());
-  for (const Vector& waypoint : m_waypoints) waypoint.serialize(stream);
+  // Once the stream has failed, the rest would only repeat its error.
+  for (size_t i = 0; i < m_waypoints.size() && stream.good(); i++) m_waypoints[i].serialize(stream);
   return checkStream("Path::serialize()", stream);
 }
 

@@ -73,7 +73,7 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
     if (line.find(" manager stopped") != std::string::npos) stops.push_back(line);
   }
   EXPECT_EQ(stops, (std::vector<std::string>{"Path manager stopped", "World manager stopped",
-                                             "Resource manager stopped", "Input manager stopped",
-                                             "Display manager stopped"}));
+                                             "Resource manager stopped", "Network manager stopped",
+                                             "Input manager stopped", "Display manager stopped"}));
   unsetenv("QUORVEX_CONFIG");
 }

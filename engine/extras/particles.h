@@ -30,6 +30,25 @@ int addParticles(int count, int unused, Vector position, float position_spread, 
                  unsigned char opacity_spread, unsigned char r, unsigned char g, unsigned char b,
                  unsigned char color_spread, ParticleType type);
 
+// A batch as addParticles is asked for it: its arguments, in order.
+struct ParticleBatch {
+  int count;
+  Vector position;
+  float position_spread;
+  Vector direction;
+  float direction_spread, size, size_spread, speed, speed_spread;
+  int age, age_spread;
+  unsigned char opacity, opacity_spread, r, g, b, color_spread;
+  ParticleType type;
+};
+
+// The same as the long form.
+int addParticles(const ParticleBatch& batch);
+
+// Hears of every batch asked for through addParticles (and the effects) before it is made, so
+// that a copy of the world elsewhere can scatter one of its own. One listener; null for none.
+void setParticleListener(void (*p_listener)(const ParticleBatch& batch));
+
 // One of the four effects, scaled by `size`, in a named colour (CUSTOM: the effect's own).
 void addParticleEffect(ParticleEffect effect, Vector position, float size, Color color);
 

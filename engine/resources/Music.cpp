@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/LogManager.h"
+#include "engine/resources/AudioCue.h"
 #include "engine/resources/Mp3Reader.h"
 #include "engine/resources/audioFiles.h"
 
@@ -46,6 +47,7 @@ int Music::loadMusic(std::string file_name) {
 
 void Music::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
+  announceAudioCue(AudioCue::MUSIC_PLAY, m_label, loop);
   // SFML complains on standard error when asked to play a stream that was never opened.
   if (m_p_music->getChannelCount() == 0) return;
   // The stream's thread reads ahead as soon as it starts: a piece shorter than that read-ahead
@@ -58,11 +60,13 @@ void Music::play(bool loop) {
 
 void Music::pause() {
   LogManager::getInstance().writeLog(5, "Music::pause(): Pausing music.");
+  announceAudioCue(AudioCue::MUSIC_PAUSE, m_label);
   m_p_music->pause();
 }
 
 void Music::stop() {
   LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
+  announceAudioCue(AudioCue::MUSIC_STOP, m_label);
   m_p_music->stop();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/LogManager.h"
+#include "engine/resources/AudioCue.h"
 #include "engine/resources/Mp3Reader.h"
 #include "engine/resources/audioFiles.h"
 
@@ -68,6 +69,7 @@ int Sound::loadSound(std::string file_name) {
 
 void Sound::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Sound::play(): Playing sound.");
+  announceAudioCue(AudioCue::SOUND_PLAY, m_label, loop);
   if (!m_p_sound) return;
   m_p_sound->play();
   m_p_sound->setLoop(loop);
@@ -78,6 +80,7 @@ const sf::SoundBuffer& Sound::getSoundBuffer() const {
 }
 
 void Sound::stop() {
+  announceAudioCue(AudioCue::SOUND_STOP, m_label);
   if (m_p_sound) m_p_sound->stop();
 }
 

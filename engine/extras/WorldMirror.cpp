@@ -1,0 +1,507 @@
+#include "engine/extras/WorldMirror.h"
+
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+#include "engine/core/GameManager.h"
+#include "engine/core/LogManager.h"
+#include "engine/events/Event.h"
+#include "engine/events/EventNetwork.h"
+#include "engine/events/EventStep.h"
+#include "engine/events/NetworkManager.h"
+#include "engine/extras/Particle.h"
+#include "engine/extras/ViewObject.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/world/ObjectList.h"
+#include "engine/world/WorldManager.h"
+
+namespace qx {
+
+namespace {
+
+// Record kinds, the first byte of each record.
+const char CREATE = 'C';
+const char SYNC = 'S';
+const char REMOVE = 'D';
+const char PARTICLES = 'P';
+const char AUDIO = 'A';
+const char GAME_OVER = 'G';
+
+// Limits a watcher holds what it receives to.
+const std::uint32_t MAX_TYPE_NAME = 256;
+const std::uint32_t MAX_LABEL = 256;
+const std::uint32_t MAX_RECORD = 64 << 10;
+const int MAX_BATCH = 2000;  // particles in one batch
+const std::size_t MAX_IGNORED = 100000;
+// A message is sent once it holds this much, so that a whole world goes as several.
+const std::size_t MESSAGE_SIZE = 32 << 10;
+
+WorldMirror* g_p_mirror = nullptr;
+
+std::map<std::string, std::function<Object*()>>& factories() {
+  static std::map<std::string, std::function<Object*()>> table;
+  return table;
+}
+
+const LogManager& logger() {
+  return LogManager::getInstance();
+}
+
+void putBytes(std::string& out, const void* p_value, std::size_t size) {
+  out.append(static_cast<const char*>(p_value), size);
+}
+void putInt(std::string& out, std::int32_t value) {
+  putBytes(out, &value, 4);
+}
+void putFloat(std::string& out, float value) {
+  putBytes(out, &value, 4);
+}
+void putByte(std::string& out, unsigned char value) {
+  out.push_back(static_cast<char>(value));
+}
+void putString(std::string& out, const std::string& text) {
+  putInt(out, static_cast<std::int32_t>(text.size()));
+  out += text;
+}
+
+// Whether the object is one the watchers are told about.
+bool isMirrored(const Object* p_object) {
+  if (dynamic_cast<const Particle*>(p_object) != nullptr) return false;
+  return factories().count(p_object->getType()) > 0;
+}
+
+// An object's attributes `bits` as a record, after its length.
+void putRecord(std::string& out, Object* p_object, std::uint32_t bits) {
+  std::ostringstream record;
+  p_object->serialize(record, bits);
+  putString(out, record.str());
+}
+
+// The picture attributes the object has: a view object's two only for a view object, whose
+// record alone carries them.
+std::uint32_t pictureOf(const Object* p_object) {
+  const bool view = dynamic_cast<const ViewObject*>(p_object) != nullptr;
+  return PICTURE_ATTRIBUTES & (view ? ~0u : ALL_OBJECT_ATTRIBUTES);
+}
+
+// An object whole: what a watcher needs to make it.
+std::string createRecord(Object* p_object) {
+  std::string record(1, CREATE);
+  putInt(record, p_object->getId());
+  putString(record, p_object->getType());
+  putRecord(record, p_object, pictureOf(p_object));
+  return record;
+}
+
+std::string audioRecord(AudioCue::Action action, const std::string& label, bool loop) {
+  std::string record(1, AUDIO);
+  putByte(record, action);
+  putString(record, label);
+  putByte(record, loop ? 1 : 0);
+  return record;
+}
+
+// The attribute word a record starts with; all bits for one too short to hold it.
+std::uint32_t recordAttributes(const std::string& record) {
+  std::uint32_t word = 0xffffffffu;
+  if (record.size() >= 4) std::memcpy(&word, record.data(), 4);
+  return word;
+}
+
+}  // namespace
+
+// Records, packed into messages of about MESSAGE_SIZE bytes; a record is never cut.
+void WorldMirror::Outbox::add(const std::string& record) {
+  if (messages.empty() || messages.back().size() >= MESSAGE_SIZE) messages.emplace_back();
+  messages.back() += record;
+}
+
+// Reads a message from the server: every read checks that the bytes are there.
+class Reader {
+ public:
+  Reader(const char* p_data, std::size_t size) : m_p_data(p_data), m_size(size) {}
+  bool done() const { return m_at == m_size; }
+  bool bytes(void* p_out, std::size_t size) {
+    if (m_size - m_at < size) return false;
+    std::memcpy(p_out, m_p_data + m_at, size);
+    m_at += size;
+    return true;
+  }
+  bool integer(std::int32_t& value) { return bytes(&value, 4); }
+  bool number(float& value) { return bytes(&value, 4); }
+  bool byte(unsigned char& value) { return bytes(&value, 1); }
+  // A string of at most `limit` bytes.
+  bool text(std::string& out, std::uint32_t limit) {
+    std::int32_t length = 0;
+    if (!integer(length) || length < 0 || static_cast<std::uint32_t>(length) > limit ||
+        m_size - m_at < static_cast<std::size_t>(length))
+      return false;
+    out.assign(m_p_data + m_at, static_cast<std::size_t>(length));
+    m_at += static_cast<std::size_t>(length);
+    return true;
+  }
+
+ private:
+  const char* m_p_data;
+  std::size_t m_size;
+  std::size_t m_at = 0;
+};
+
+WorldMirror::WorldMirror(Role role, int sock) : m_role(role), m_sock(sock) {
+  setType("qx-world-mirror");
+  setSolidness(SPECTRAL);
+  setVisible(false);
+  if (g_p_mirror != nullptr) {
+    logger().writeLog("WorldMirror: Warning! A second mirror replaces the first.");
+  }
+  g_p_mirror = this;
+  registerInterest(NETWORK_EVENT);
+  registerInterest(NETWORK_CLOSE_EVENT);
+  if (role == SERVE) {
+    GameManager::getInstance().registerInterest(this, STEP_EVENT);
+    registerInterest(NETWORK_ACCEPT_EVENT);
+    setParticleListener(onParticles);
+    setAudioListener(onAudio);
+    // Connections made before the mirror get the world at the next frame.
+    NetworkManager& network = NetworkManager::getInstance();
+    for (int i = 0; i < network.getConnectionCount(); i++)
+      m_joining.insert(network.getConnection(i));
+  }
+  logger().writeLog(1, "WorldMirror: %s.", role == SERVE ? "serving" : "watching");
+}
+
+WorldMirror::~WorldMirror() {
+  if (m_role == SERVE) {
+    setParticleListener(nullptr);
+    setAudioListener(nullptr);
+    sendToWatchers({std::string(1, GAME_OVER)}, m_watchers);
+  }
+  if (g_p_mirror == this) g_p_mirror = nullptr;
+}
+
+void WorldMirror::registerType(const std::string& type, std::function<Object*()> factory) {
+  factories()[type] = std::move(factory);
+}
+
+void WorldMirror::clearTypes() {
+  factories().clear();
+}
+
+long long WorldMirror::getBytesSent(int sock) const {
+  auto found = m_bytes_sent.find(sock);
+  return found == m_bytes_sent.end() ? -1 : found->second;
+}
+
+Object* WorldMirror::getMirrored(int id) const {
+  auto found = m_mirrored.find(id);
+  return found == m_mirrored.end() ? nullptr : found->second;
+}
+
+int WorldMirror::eventHandler(const Event* p_e) {
+  const std::string& type = p_e->getType();
+  if (type == STEP_EVENT) {
+    serveFrame();
+    return 1;
+  }
+  const auto* p_net = static_cast<const EventNetwork*>(p_e);
+  if (type == NETWORK_ACCEPT_EVENT) {
+    m_joining.insert(p_net->getSocket());
+    logger().writeLog(1, "WorldMirror: a watcher joined on socket %d.", p_net->getSocket());
+    return 1;
+  }
+  if (type == NETWORK_CLOSE_EVENT) {
+    int sock = p_net->getSocket();
+    if (m_role == WATCH && sock == m_sock) {
+      logger().writeLog("WorldMirror: the server closed the connection; the watch ends.");
+      GameManager::getInstance().setGameOver();
+    }
+    if (m_watchers.erase(sock) + m_joining.erase(sock) > 0) {
+      logger().writeLog(1, "WorldMirror: the watcher on socket %d left after %lld bytes.", sock,
+                        getBytesSent(sock));
+    }
+    return 1;
+  }
+  if (type == NETWORK_EVENT && m_role == WATCH && p_net->getSocket() == m_sock) {
+    apply(p_net->getData(), p_net->getBytes());
+    return 1;
+  }
+  return 0;  // a watcher's bytes mean nothing to the server
+}
+
+// --- Serving -------------------------------------------------------------------------------
+
+void WorldMirror::onParticles(const ParticleBatch& batch) {
+  if (g_p_mirror == nullptr || g_p_mirror->m_role != SERVE) return;
+  std::string record(1, PARTICLES);
+  putInt(record, batch.count);
+  for (float value : {batch.position.getX(), batch.position.getY(), batch.position_spread,
+                      batch.direction.getX(), batch.direction.getY(), batch.direction_spread,
+                      batch.size, batch.size_spread, batch.speed, batch.speed_spread})
+    putFloat(record, value);
+  putInt(record, batch.age);
+  putInt(record, batch.age_spread);
+  for (unsigned char value :
+       {batch.opacity, batch.opacity_spread, batch.r, batch.g, batch.b, batch.color_spread})
+    putByte(record, value);
+  putInt(record, batch.type);
+  g_p_mirror->m_pending.push_back(std::move(record));
+}
+
+void WorldMirror::onAudio(const AudioCue& cue) {
+  if (g_p_mirror == nullptr || g_p_mirror->m_role != SERVE) return;
+  if (cue.action == AudioCue::MUSIC_PLAY) g_p_mirror->m_music_playing[cue.label] = cue.loop;
+  if (cue.action == AudioCue::MUSIC_PAUSE || cue.action == AudioCue::MUSIC_STOP)
+    g_p_mirror->m_music_playing.erase(cue.label);
+  g_p_mirror->m_pending.push_back(audioRecord(cue.action, cue.label, cue.loop));
+}
+
+void WorldMirror::serveFrame() {
+  Outbox delta;
+  std::set<int> present;
+  ObjectList all = WorldManager::getInstance().getAllObjects(true);
+  for (int i = 0; i < all.getCount(); i++) {
+    Object* p_object = all[i];
+    if (p_object == this || !isMirrored(p_object)) continue;
+    const int id = p_object->getId();
+    present.insert(id);
+    const std::string sprite = p_object->getAnimation().getName();
+    auto sent = m_sent.find(id);
+    if (sent == m_sent.end()) {
+      delta.add(createRecord(p_object));
+      m_sent[id] = sprite;
+      continue;
+    }
+    std::uint32_t changed = p_object->getModified() & pictureOf(p_object);
+    // A new sprite changes the animation without marking it.
+    if (sent->second != sprite) changed |= ANIMATION;
+    if (changed == 0) continue;
+    std::string record(1, SYNC);
+    putInt(record, id);
+    putRecord(record, p_object, changed);
+    delta.add(record);
+    sent->second = sprite;
+  }
+  for (auto it = m_sent.begin(); it != m_sent.end();) {
+    if (present.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    std::string record(1, REMOVE);
+    putInt(record, it->first);
+    delta.add(record);
+    it = m_sent.erase(it);
+  }
+  for (const std::string& record : m_pending) delta.add(record);
+  m_pending.clear();
+  sendToWatchers(delta.messages, m_watchers);
+
+  // Those who joined get the world as it is now, after the changes above.
+  if (!m_joining.empty()) {
+    std::set<int> joining;
+    joining.swap(m_joining);
+    sendToWatchers(snapshot().messages, joining);
+    for (int sock : joining) {
+      if (NetworkManager::getInstance().getQueueLength(sock) >= 0) m_watchers.insert(sock);
+    }
+  }
+}
+
+WorldMirror::Outbox WorldMirror::snapshot() {
+  Outbox whole;
+  ObjectList all = WorldManager::getInstance().getAllObjects(true);
+  for (int i = 0; i < all.getCount(); i++) {
+    Object* p_object = all[i];
+    if (p_object != this && isMirrored(p_object)) whole.add(createRecord(p_object));
+  }
+  for (const auto& [label, loop] : m_music_playing)
+    whole.add(audioRecord(AudioCue::MUSIC_PLAY, label, loop));
+  return whole;
+}
+
+void WorldMirror::sendToWatchers(const std::vector<std::string>& messages,
+                                 const std::set<int>& watchers) {
+  NetworkManager& network = NetworkManager::getInstance();
+  if (!network.isStarted()) return;
+  for (int sock : watchers) {
+    for (const std::string& message : messages) {
+      // A watcher that is gone or is dropped for falling behind hears no more.
+      if (network.send(message.data(), static_cast<int>(message.size()), sock) != 0) break;
+      m_bytes_sent[sock] += static_cast<long long>(message.size());
+    }
+  }
+}
+
+// --- Watching ------------------------------------------------------------------------------
+
+void WorldMirror::skip(const std::string& why, int id) {
+  m_skipped++;
+  logger().writeLog("WorldMirror: Warning! %s (object %d); record skipped.", why.c_str(), id);
+}
+
+bool WorldMirror::applyRecord(Object* p_object, const std::string& record, int id) {
+  std::istringstream stream(record);
+  unsigned attr = 0;
+  if (p_object->deserialize(stream, &attr) != 0) {
+    skip("A record that could not be read whole", id);
+    return false;
+  }
+  return true;
+}
+
+bool WorldMirror::applyCreate(Reader& reader) {
+  std::int32_t id = 0;
+  std::string type, record;
+  if (!reader.integer(id) || !reader.text(type, MAX_TYPE_NAME) || !reader.text(record, MAX_RECORD))
+    return false;
+  if (m_mirrored.count(id) != 0 || m_ignored.count(id) != 0) {
+    skip("An object made twice", id);
+    return true;
+  }
+  if ((recordAttributes(record) & ~PICTURE_ATTRIBUTES) != 0) {
+    skip("An object with more than its picture", id);
+    return true;
+  }
+  auto factory = factories().find(type);
+  Object* p_object = factory == factories().end() ? nullptr : factory->second();
+  if (p_object == nullptr) {
+    skip("An object of type '" + type + "', which cannot be made here,", id);
+    if (m_ignored.size() < MAX_IGNORED) m_ignored.insert(id);
+    return true;
+  }
+  // It shows what the server's object shows and does nothing of its own: no interests, no
+  // movement, no collisions.
+  std::string no_interests;
+  putInt(no_interests, static_cast<std::int32_t>(EVENTS));
+  putInt(no_interests, 0);
+  applyRecord(p_object, no_interests, id);
+  p_object->setSolidness(SPECTRAL);
+  p_object->setVelocity(Vector());
+  if (!applyRecord(p_object, record, id)) {
+    WorldManager::getInstance().markForDelete(p_object);
+    return true;
+  }
+  m_mirrored[id] = p_object;
+  return true;
+}
+
+bool WorldMirror::applySync(Reader& reader) {
+  std::int32_t id = 0;
+  std::string record;
+  if (!reader.integer(id) || !reader.text(record, MAX_RECORD)) return false;
+  if (m_ignored.count(id) != 0) return true;  // said when it was made
+  Object* p_object = getMirrored(id);
+  if (p_object == nullptr) {
+    skip("A change to an object that does not exist", id);
+  } else if ((recordAttributes(record) & ~PICTURE_ATTRIBUTES) != 0) {
+    skip("A change beyond the picture", id);
+  } else {
+    applyRecord(p_object, record, id);
+  }
+  return true;
+}
+
+bool WorldMirror::applyDelete(Reader& reader) {
+  std::int32_t id = 0;
+  if (!reader.integer(id)) return false;
+  if (m_ignored.erase(id) != 0) return true;
+  Object* p_object = getMirrored(id);
+  if (p_object == nullptr) {
+    skip("The deletion of an object that does not exist", id);
+    return true;
+  }
+  WorldManager::getInstance().markForDelete(p_object);
+  m_mirrored.erase(id);
+  return true;
+}
+
+bool WorldMirror::applyParticles(Reader& reader) {
+  float values[10];
+  std::int32_t count = 0, age = 0, age_spread = 0, type = 0;
+  unsigned char bytes[6];
+  if (!reader.integer(count) || !reader.bytes(values, sizeof values) || !reader.integer(age) ||
+      !reader.integer(age_spread) || !reader.bytes(bytes, sizeof bytes) || !reader.integer(type))
+    return false;
+  if (count < 0 || count > MAX_BATCH || (type != PLAIN_PARTICLE && type != FIREWORK_PARTICLE)) {
+    skip("A batch of particles out of bounds", count);
+    return true;
+  }
+  addParticles(ParticleBatch{count, Vector(values[0], values[1]), values[2],
+                             Vector(values[3], values[4]), values[5], values[6], values[7],
+                             values[8], values[9], age, age_spread, bytes[0], bytes[1], bytes[2],
+                             bytes[3], bytes[4], bytes[5], static_cast<ParticleType>(type)});
+  return true;
+}
+
+bool WorldMirror::applyAudio(Reader& reader) {
+  unsigned char action = 0, loop = 0;
+  std::string label;
+  if (!reader.byte(action) || !reader.text(label, MAX_LABEL) || !reader.byte(loop)) return false;
+  ResourceManager& resources = ResourceManager::getInstance();
+  Sound* p_sound = action <= AudioCue::SOUND_STOP ? resources.getSound(label) : nullptr;
+  Music* p_music = action > AudioCue::SOUND_STOP ? resources.getMusic(label) : nullptr;
+  switch (action) {
+    case AudioCue::SOUND_PLAY:
+      if (p_sound) p_sound->play(loop != 0);
+      break;
+    case AudioCue::SOUND_STOP:
+      if (p_sound) p_sound->stop();
+      break;
+    case AudioCue::MUSIC_PLAY:
+      if (p_music) p_music->play(loop != 0);
+      break;
+    case AudioCue::MUSIC_PAUSE:
+      if (p_music) p_music->pause();
+      break;
+    case AudioCue::MUSIC_STOP:
+      if (p_music) p_music->stop();
+      break;
+    default:
+      skip("An unknown audio action", action);
+  }
+  return true;
+}
+
+void WorldMirror::apply(const char* p_data, int bytes) {
+  if (p_data == nullptr || bytes <= 0) return;
+  Reader reader(p_data, static_cast<std::size_t>(bytes));
+  while (!reader.done()) {
+    unsigned char kind = 0;
+    reader.byte(kind);
+    bool whole = false;
+    switch (kind) {
+      case CREATE:
+        whole = applyCreate(reader);
+        break;
+      case SYNC:
+        whole = applySync(reader);
+        break;
+      case REMOVE:
+        whole = applyDelete(reader);
+        break;
+      case PARTICLES:
+        whole = applyParticles(reader);
+        break;
+      case AUDIO:
+        whole = applyAudio(reader);
+        break;
+      case GAME_OVER:
+        logger().writeLog("WorldMirror: the served game is over.");
+        GameManager::getInstance().setGameOver();
+        whole = true;
+        break;
+      default:
+        break;
+    }
+    if (!whole) {
+      m_skipped++;
+      logger().writeLog(
+          "WorldMirror: Warning! A record of kind %d from the server is cut short, "
+          "too large or unknown; the rest of its message is skipped.",
+          kind);
+      return;
+    }
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,106 @@
+// Keeps copies of this world on other machines in step with it (serving), or keeps this world a
+// copy of another one (watching), over the network manager's connections.
+//
+// Serving: at the start of every frame the mirror sends every watcher what the last frame did:
+// each new object whole, each changed object's changed attributes (its modified set), the id of
+// each object gone, the particle batches scattered and the sounds and music played; a watcher
+// that has just connected first gets the whole world. Only what makes the picture is sent
+// (position, box, sprite, altitude, shape, visibility, activity, type, and a view object's value
+// and appearance); how objects behave stays with the server. Particles are not sent one by one:
+// the batches asked for are, and each watcher scatters its own, as fireworks do. Only objects
+// of types registered with registerType() are sent; a watcher that cannot keep up is dropped by
+// the network manager (network_max_pending), and the served game never waits.
+//
+// Watching: what arrives from the server is applied as it comes. Objects are made by the
+// factory registered for their type name and filled in with deserialize; they carry no
+// interests, so the watcher's keys and mouse never reach them. Nothing received is trusted:
+// a record that is cut short, too large, of an unknown type, for an unknown object or refused by
+// its factory is skipped with a log line. When the served game ends (or the server goes away)
+// the watcher's game ends too.
+//
+// The mirror is an object of the world (invisible, spectral, never sent itself); the world
+// deletes it at shut-down, and it tells the watchers then that the game is over.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/extras/particles.h"
+#include "engine/resources/AudioCue.h"
+#include "engine/world/Object.h"
+
+namespace qx {
+
+// The attributes a watcher needs to draw an object.
+const std::uint32_t PICTURE_ATTRIBUTES =
+    0x2 | 0x4 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x4000 | 0x40000 | 0x80000;
+
+class WorldMirror : public Object {
+ public:
+  enum Role { SERVE, WATCH };
+  // Serving: to every connection of the network manager. Watching: from the connection `sock`.
+  // One mirror at a time.
+  explicit WorldMirror(Role role, int sock = -1);
+  ~WorldMirror() override;
+  WorldMirror(const WorldMirror&) = delete;
+  WorldMirror& operator=(const WorldMirror&) = delete;
+
+  // Objects of this type are sent (serving) and made with `factory` (watching). The factory
+  // returns a new object for the world, or null to refuse.
+  static void registerType(const std::string& type, std::function<Object*()> factory);
+  static void clearTypes();
+
+  int eventHandler(const Event* p_e) override;
+
+  Role getRole() const { return m_role; }
+  // Serving: bytes sent to a watcher so far (its socket); -1 for none.
+  long long getBytesSent(int sock) const;
+  // Watching: objects mirrored now, and records skipped so far.
+  int getMirroredCount() const { return static_cast<int>(m_mirrored.size()); }
+  int getSkippedCount() const { return m_skipped; }
+  // Watching: the local copy of the server's object `id`; null for none.
+  Object* getMirrored(int id) const;
+
+  // Watching: applies one message as it came from the server (also for tests and fuzzing).
+  void apply(const char* p_data, int bytes);
+
+ private:
+  // Serving.
+  struct Outbox {
+    std::vector<std::string> messages;
+    void add(const std::string& record);
+  };
+  void serveFrame();
+  void sendToWatchers(const std::vector<std::string>& messages, const std::set<int>& watchers);
+  Outbox snapshot();
+  static void onParticles(const ParticleBatch& batch);
+  static void onAudio(const AudioCue& cue);
+  // Watching: each applies one record, false when it is cut short or too large.
+  bool applyCreate(class Reader& reader);
+  bool applySync(class Reader& reader);
+  bool applyDelete(class Reader& reader);
+  bool applyParticles(class Reader& reader);
+  bool applyAudio(class Reader& reader);
+  bool applyRecord(Object* p_object, const std::string& record, int id);
+  void skip(const std::string& why, int id);
+
+  Role m_role;
+  int m_sock;  // watching: the server's connection
+  // Serving: what each object looked like when last sent (its sprite), by id.
+  std::map<int, std::string> m_sent;
+  std::set<int> m_watchers;  // sockets that have had the whole world
+  std::set<int> m_joining;   // sockets that still need it
+  std::map<int, long long> m_bytes_sent;
+  std::vector<std::string> m_pending;           // particle and audio records since the last frame
+  std::map<std::string, bool> m_music_playing;  // label: looping, for watchers who join later
+  // Watching.
+  std::map<int, Object*> m_mirrored;  // server id: local object
+  std::set<int> m_ignored;            // server ids of objects skipped when they were made
+  int m_skipped = 0;
+};
+
+}  // namespace qx

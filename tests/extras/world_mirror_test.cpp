@@ -1,0 +1,319 @@
+// The world mirror: what a serving world sends a watcher over a real loopback connection, a
+// watching world built from those messages, and messages no server should send.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameManager.h"
+#include "engine/events/EventStep.h"
+#include "engine/events/NetworkManager.h"
+#include "engine/extras/Particle.h"
+#include "engine/extras/ViewObject.h"
+#include "engine/extras/WorldMirror.h"
+#include "engine/extras/particles.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/world/ObjectList.h"
+#include "engine/world/WorldManager.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/poll.h"
+#include "tests/support/world.h"
+
+using qxtest::LogCapture;
+using qxtest::TempDir;
+using qxtest::waitUntil;
+
+namespace {
+
+// A record as the watcher gets it: its kind, the object's id and the record's attribute word.
+struct Record {
+  char kind;
+  int id;
+  std::string type;
+  std::uint32_t attributes;
+};
+
+std::uint32_t word(const std::string& bytes, size_t at) {
+  std::uint32_t value;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+// The records of the messages, as far as the test needs to read them.
+std::vector<Record> records(const std::vector<std::string>& messages) {
+  std::vector<Record> found;
+  for (const std::string& m : messages) {
+    size_t at = 0;
+    while (at < m.size()) {
+      Record r{m[at++], -1, "", 0};
+      if (r.kind == 'C' || r.kind == 'S' || r.kind == 'D') {
+        r.id = static_cast<int>(word(m, at));
+        at += 4;
+      }
+      if (r.kind == 'C') {
+        std::uint32_t n = word(m, at);
+        r.type = m.substr(at + 4, n);
+        at += 4 + n;
+      }
+      if (r.kind == 'C' || r.kind == 'S') {
+        std::uint32_t n = word(m, at);
+        r.attributes = word(m, at + 4);
+        at += 4 + n;
+      } else if (r.kind == 'P') {
+        at += 4 + 40 + 8 + 6 + 4;
+      } else if (r.kind == 'A') {
+        std::uint32_t n = word(m, at + 1);
+        r.type = m.substr(at + 5, n);
+        at += 1 + 4 + n + 1;
+      }
+      found.push_back(r);
+    }
+  }
+  return found;
+}
+
+int countKind(const std::vector<Record>& found, char kind) {
+  int n = 0;
+  for (const Record& r : found) n += r.kind == kind;
+  return n;
+}
+
+int countParticles() {
+  int n = 0;
+  qx::ObjectList all = qx::WorldManager::getInstance().getAllObjects(true);
+  for (int i = 0; i < all.getCount(); i++) n += dynamic_cast<qx::Particle*>(all[i]) != nullptr;
+  return n;
+}
+
+// A watcher of our own: a plain socket that reads the messages the server frames.
+class Peer {
+ public:
+  explicit Peer(int port) {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<std::uint16_t>(port));
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(m_fd, reinterpret_cast<sockaddr*>(&where), sizeof where);
+  }
+  ~Peer() { close(m_fd); }
+  // Whole messages that have arrived since the last call.
+  std::vector<std::string> take() {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) m_in.append(buffer, n);
+    std::vector<std::string> messages;
+    while (m_in.size() >= 4 && m_in.size() - 4 >= word(m_in, 0)) {
+      messages.push_back(m_in.substr(4, word(m_in, 0)));
+      m_in.erase(0, 4 + messages.back().size());
+    }
+    return messages;
+  }
+
+ private:
+  int m_fd;
+  std::string m_in;
+};
+
+class Ship : public qx::Object {
+ public:
+  Ship() {
+    setType("Ship");
+    setSprite("ship");
+    registerInterest(qx::KEYBOARD_EVENT);
+  }
+};
+
+class WorldMirrorTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    qxtest::startWorld();
+    ASSERT_EQ(qx::ResourceManager::getInstance().startUp(), 0);
+    ASSERT_EQ(qx::ResourceManager::getInstance().loadSprite(
+                  dir.write("ship.txt", "2\n3\n1\n4\nred\n<o>\n(o)\n"), "ship"),
+              0);
+    ASSERT_EQ(nm.startUp(), 0);
+    qx::WorldMirror::registerType("Ship", [] { return new qx::Object; });
+    qx::WorldMirror::registerType("Score", [] { return new qx::ViewObject; });
+  }
+  void TearDown() override {
+    qx::WorldManager::getInstance().shutDown();
+    nm.shutDown();
+    qx::ResourceManager::getInstance().shutDown();
+    qx::WorldMirror::clearTypes();
+  }
+  // One frame of the served game: its step (when the mirror sends), the world's turn, the
+  // network's.
+  std::vector<std::string> frame(Peer& peer) {
+    qx::EventStep step(0);
+    qx::GameManager::getInstance().onEvent(&step);
+    qx::WorldManager::getInstance().update();
+    std::vector<std::string> got;
+    waitUntil(
+        [&] {
+          nm.frameTurn();
+          for (std::string& m : peer.take()) got.push_back(std::move(m));
+          return !got.empty();
+        },
+        2, 5);
+    sent.insert(sent.end(), got.begin(), got.end());
+    return got;
+  }
+
+  LogCapture capture;
+  TempDir dir;
+  qx::NetworkManager& nm = qx::NetworkManager::getInstance();
+  std::vector<std::string> sent;  // every message, in order
+};
+
+}  // namespace
+
+TEST_F(WorldMirrorTest, AWatcherGetsTheWorldThenItsChangesAndBuildsTheSamePicture) {
+  ASSERT_EQ(nm.listen(0), 0);
+  auto* p_ship = new Ship;
+  p_ship->setPosition(qx::Vector(5, 6));
+  auto* p_rock = new qx::Object;  // a type nobody registered: never sent
+  p_rock->setType("Rock");
+  auto* p_score = new qx::ViewObject;
+  p_score->setType("Score");
+  p_score->setViewString("Score");
+  p_score->setValue(3);
+  new qx::WorldMirror(qx::WorldMirror::SERVE);
+  Peer peer(nm.getListenPort());
+  ASSERT_TRUE(waitUntil([&] { return nm.accept() >= 0; }, 5));
+
+  // Joining: the world whole, only the registered types.
+  std::vector<Record> first = records(frame(peer));
+  ASSERT_EQ(countKind(first, 'C'), 2);
+  EXPECT_EQ(first.size(), 2u);
+  for (const Record& r : first) {
+    EXPECT_EQ(r.attributes, qx::PICTURE_ATTRIBUTES & (r.type == "Score" ? ~0u : 0x3ffffu));
+    EXPECT_EQ(r.id, r.type == "Ship" ? p_ship->getId() : p_score->getId());
+  }
+
+  // Changes: only what changed; particles as their batch; the ship's interests never.
+  p_ship->setPosition(qx::Vector(7, 6));
+  p_score->setValue(4);
+  qx::addParticleEffect(qx::SPARKS, qx::Vector(10, 10), 1, qx::RED);
+  int server_particles = countParticles();
+  std::vector<Record> second = records(frame(peer));
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[0].kind, 'S');
+  EXPECT_EQ(second[0].attributes, static_cast<std::uint32_t>(qx::POSITION));
+  EXPECT_EQ(second[1].attributes, qx::VALUE);
+  EXPECT_EQ(second[2].kind, 'P');
+
+  // A new sprite is an animation change though nothing marks it.
+  ASSERT_EQ(p_ship->setSprite("ship"), 0);
+  p_ship->setAnimation(p_ship->getAnimation());  // same sprite: marks it, sends it once
+  std::vector<Record> third = records(frame(peer));
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_EQ(third[0].attributes & qx::ANIMATION, static_cast<std::uint32_t>(qx::ANIMATION));
+
+  // What the server's objects look like now, then the watcher's world from the same messages.
+  const int ship_id = p_ship->getId(), score_id = p_score->getId();
+  qx::WorldManager::getInstance().markForDelete(p_rock);
+  qx::WorldManager::getInstance().shutDown();
+  qxtest::startWorld();
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH);
+  for (const std::string& message : sent)
+    p_mirror->apply(message.data(), static_cast<int>(message.size()));
+  EXPECT_EQ(p_mirror->getSkippedCount(), 0);
+  ASSERT_EQ(p_mirror->getMirroredCount(), 2);
+  qx::Object* p_copy = p_mirror->getMirrored(ship_id);
+  ASSERT_NE(p_copy, nullptr);
+  EXPECT_EQ(p_copy->getPosition(), qx::Vector(7, 6));
+  EXPECT_EQ(p_copy->getAnimation().getName(), "ship");
+  EXPECT_EQ(p_copy->getBox().getHorizontal(), 3);
+  EXPECT_EQ(p_copy->getEventCount(), 0);  // the watcher's keys never reach it
+  EXPECT_EQ(p_copy->getSolidness(), qx::SPECTRAL);
+  auto* p_score_copy = dynamic_cast<qx::ViewObject*>(p_mirror->getMirrored(score_id));
+  ASSERT_NE(p_score_copy, nullptr);
+  EXPECT_EQ(p_score_copy->getValue(), 4);
+  EXPECT_EQ(p_score_copy->getViewString(), "Score");
+  EXPECT_EQ(countParticles(), server_particles);  // its own sparks, as many
+
+  // Deleting on the server deletes on the watcher.
+  std::string remove = "D";
+  remove.append(reinterpret_cast<const char*>(&ship_id), 4);
+  p_mirror->apply(remove.data(), static_cast<int>(remove.size()));
+  qx::WorldManager::getInstance().update();
+  EXPECT_EQ(p_mirror->getMirrored(ship_id), nullptr);
+  EXPECT_EQ(p_mirror->getMirroredCount(), 1);
+}
+
+TEST_F(WorldMirrorTest, AWatcherThatLeavesLeavesTheServedGameAlone) {
+  ASSERT_EQ(nm.listen(0), 0);
+  new Ship;
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::SERVE);
+  int sock = -1;
+  {
+    Peer peer(nm.getListenPort());
+    ASSERT_TRUE(waitUntil([&] { return (sock = nm.accept()) >= 0; }, 5));
+    ASSERT_FALSE(frame(peer).empty());
+  }
+  // The watcher is gone: the next frames find it closed and go on.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        qx::EventStep step(0);
+        qx::GameManager::getInstance().onEvent(&step);
+        nm.frameTurn();
+        return nm.getConnectionCount() == 0;
+      },
+      5, 5));
+  EXPECT_GT(p_mirror->getBytesSent(sock), 0);
+  // A new watcher is served as the first was.
+  Peer again(nm.getListenPort());
+  ASSERT_TRUE(waitUntil([&] { return nm.accept() >= 0; }, 5));
+  EXPECT_EQ(countKind(records(frame(again)), 'C'), 1);
+}
+
+// Messages no honest server sends: each is skipped with a line, nothing else happens.
+TEST_F(WorldMirrorTest, AWatcherTrustsNothingItReceives) {
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH);
+  auto bytes = [](std::initializer_list<std::uint32_t> words, const std::string& tail = "") {
+    std::string out;
+    for (std::uint32_t w : words) out.append(reinterpret_cast<const char*>(&w), 4);
+    return out + tail;
+  };
+  std::string position = bytes({qx::POSITION}) + std::string(8, '\0');
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cut inside the id", "C\x01\x02"},
+      {"type longer than the message", "C" + bytes({7, 1000}) + "Ship"},
+      {"negative type length", "C" + bytes({7, 0xffffffffu})},
+      {"record length beyond the message", "C" + bytes({7, 4}) + "Ship" + bytes({100}) + "ab"},
+      {"unknown type", "C" + bytes({70, 4}) + "Rock" + bytes({12}) + position},
+      {"record setting interests", "C" + bytes({8, 4}) + "Ship" + bytes({8, qx::EVENTS, 0})},
+      {"change to an unknown object", "S" + bytes({99, 12}) + position},
+      {"deletion of an unknown object", "D" + bytes({99})},
+      {"a billion particles",
+       "P" + bytes({1000000000}) + std::string(40 + 8 + 6, '\0') + bytes({0})},
+      {"unknown audio action", "A\x09" + bytes({3}) + "zap\x01"},
+      {"unknown record kind", "Z"},
+  };
+  int skipped = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p_mirror->apply(c.message.data(), static_cast<int>(c.message.size()));
+    EXPECT_EQ(p_mirror->getSkippedCount(), ++skipped);
+    EXPECT_EQ(p_mirror->getMirroredCount(), 0);
+    EXPECT_EQ(countParticles(), 0);
+  }
+  // And a good record after all that still works.
+  std::string ship = "C" + bytes({9, 4}) + "Ship" + bytes({12}) + position;
+  p_mirror->apply(ship.data(), static_cast<int>(ship.size()));
+  EXPECT_EQ(p_mirror->getMirroredCount(), 1);
+  EXPECT_EQ(p_mirror->getSkippedCount(), skipped);
+}

@@ -20,8 +20,13 @@ const LogManager& logger() {
 
 // floor(value / size) as a whole number, the division in single precision. Truncation then a
 // step down for negative fractions gives floor's result without a call into the maths library.
+// A far-off (or undefined) coordinate, which an int could not hold, counts as far beyond every
+// cell on its side; NaN as before the first.
 int floorDiv(float value, int size) {
+  const int FAR = 1 << 30;
   float quotient = value / static_cast<float>(size);
+  if (!(quotient > -static_cast<float>(FAR))) return -FAR;
+  if (quotient >= static_cast<float>(FAR)) return FAR;
   int whole = static_cast<int>(quotient);
   return quotient < static_cast<float>(whole) ? whole - 1 : whole;
 }
@@ -81,8 +86,10 @@ Grid::Span Grid::spanOf(Box world_box) const {
   span.outside = r0 < 0 || c0 < 0 || r1 >= m_num_rows || c1 >= m_num_cols;
   span.col0 = std::max(c0, 0);
   span.row0 = std::max(r0, 0);
-  span.col1 = std::min(c1, m_num_cols - 1);
-  span.row1 = std::min(r1, m_num_rows - 1);
+  // A span that misses the grid ends just before it starts, so that its size in cells is 0
+  // however far off the box lies (rather than a negative number that overflows in a product).
+  span.col1 = std::max(std::min(c1, m_num_cols - 1), span.col0 - 1);
+  span.row1 = std::max(std::min(r1, m_num_rows - 1), span.row0 - 1);
   return span;
 }
 

@@ -29,10 +29,22 @@ Manager& managerFor(const std::string& event_type) {
   return WorldManager::getInstance();
 }
 
+// The id after `id`: the 32-bit counter wraps from the largest int to the smallest rather than
+// overflowing (an id as high as that can come from outside, in a record).
+int idAfter(int id) {
+  return static_cast<int>(static_cast<unsigned>(id) + 1u);
+}
+
+int drawId(int& next_id) {
+  int id = next_id;
+  next_id = idAfter(next_id);
+  return id;
+}
+
 }  // namespace
 
 Object::Object()
-    : m_id(s_next_id++),
+    : m_id(drawId(s_next_id)),
       m_is_active(true),
       m_is_visible(true),
       m_no_soft(false),
@@ -71,7 +83,7 @@ Object::~Object() {
 
 void Object::setId(int id) {
   if (id == m_id) return;
-  if (id >= s_next_id) s_next_id = id + 1;
+  if (id >= s_next_id) s_next_id = idAfter(id);
   m_id = id;
   mark(ID);
 }

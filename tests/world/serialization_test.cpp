@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/world/Object.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Probe.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/world.h"
 
@@ -622,4 +624,48 @@ TEST(Serialization, AFailedWriteKeepsTheModifiedSet) {
   EXPECT_EQ(o.serialize(broken, 0), -1);
   EXPECT_EQ(o.getModified(), static_cast<unsigned>(qx::POSITION | qx::TYPE));
   EXPECT_TRUE(capture.has("Object::serialize(): Error! Stream fail."));
+}
+
+// Ids come from outside too: one at the top of the range wraps the counter rather than
+// overflowing it.
+TEST(Serialization, AnIdAtTheTopOfTheRangeWrapsTheCounter) {
+  qxtest::startWorld();
+  Object o;
+  ASSERT_EQ(read(o, RecordBytes().u32(qx::ID).i32(INT_MAX)), 0);
+  EXPECT_EQ(o.getId(), INT_MAX);
+  EXPECT_EQ(Object().getId(), INT_MIN);
+}
+
+// A record may place an object anywhere a float can say, with any box and speed; the world
+// files, moves and draws it like any other (the sanitized build reports an overflow in its cell
+// arithmetic), it meets nothing, and a neighbour in the world is still found.
+TEST(Serialization, FarOffPlacesFromARecordAreHeldLikeAnyOther) {
+  qxtest::startWorld();
+  LogCapture capture;
+  const float FAR = 1e30f;
+  const float INF = std::numeric_limits<float>::infinity();
+  const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+  const Vector places[] = {Vector(FAR, FAR), Vector(-FAR, -FAR), Vector(-FAR, FAR),
+                           Vector(INF, -INF), Vector(NOT_A_NUMBER, 5)};
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  Object neighbour;
+  neighbour.setPosition(Vector(10, 10));
+  for (const Vector& place : places) {
+    SCOPED_TRACE(place.toString());
+    Object o;
+    std::string bytes = RecordBytes()
+                            .u32(qx::BOX | qx::POSITION | qx::DIRECTION | qx::SPEED)
+                            .vec(-0.5f, -0.5f)
+                            .f32(FAR)
+                            .f32(FAR)
+                            .vec(place.getX(), place.getY())
+                            .vec(-1, -1)
+                            .f32(FAR);
+    EXPECT_EQ(read(o, bytes), 0);
+    world.update();
+    world.draw();
+    EXPECT_EQ(world.getCollisions(&o, o.getPosition()).getCount(), 0);
+  }
+  qxtest::Probe probe;
+  EXPECT_EQ(world.getCollisions(&probe, Vector(10, 10)).getCount(), 1);
 }

@@ -16,10 +16,13 @@ Wall::Wall(int width, int height, qx::Vector position) {
 
 int Wall::draw() {
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
+  // The box, which is the wall's size, is what a watcher's copy of the wall knows of it.
   int x0 = static_cast<int>(getPosition().getX());
   int y0 = static_cast<int>(getPosition().getY());
-  for (int i = y0; i < y0 + m_height; i++) {
-    for (int j = x0; j < x0 + m_width; j++) {
+  int width = static_cast<int>(getBox().getHorizontal());
+  int height = static_cast<int>(getBox().getVertical());
+  for (int i = y0; i < y0 + height; i++) {
+    for (int j = x0; j < x0 + width; j++) {
       if (display.drawCharacter(qx::Vector(static_cast<float>(j), static_cast<float>(i)), m_char,
                                 qx::WHITE, 0) != 0) {
         qx::LogManager::getInstance().writeLog("Failed to draw wall");

@@ -1,7 +1,9 @@
 // Halvorn's entry: starts the engine and the game, runs the game loop until the game ends,
 // and stops everything again. Options: --demo (the autopilot plays one game, then the program
 // ends), --idle-steps N (quiet steps on the start screen before the autopilot's demo),
-// --record DIR and --record-every N (save every Nth frame as a PNG); other arguments are
+// --record DIR and --record-every N (save every Nth frame as a PNG), --serve [PORT] (play and let
+// up to three watchers see the game, on the loopback address unless --serve-address ADDRESS
+// says otherwise) and --watch HOST:PORT (show a served game; Q closes it); other arguments are
 // ignored.
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +17,21 @@
 #include "game/GameStart.h"
 #include "game/LevelManager.h"
 #include "game/assets.h"
+#include "game/mirrored.h"
 
 namespace {
+
+const int DEFAULT_SERVE_PORT = 7117;
 
 struct Options {
   bool demo = false;
   int idle_steps = DEFAULT_IDLE_STEPS;
   std::string record_folder;
   int record_every = 3;
+  bool serve = false;
+  int serve_port = DEFAULT_SERVE_PORT;
+  std::string serve_address = "127.0.0.1";
+  std::string watch;  // HOST:PORT
 };
 
 // A count given after an option; `fallback` when missing or not a positive number.
@@ -41,6 +50,13 @@ Options readOptions(int argc, char** argv) {
     if (std::strcmp(argv[i], "--record-every") == 0)
       options.record_every = countAfter(argc, argv, i, options.record_every);
     if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) options.record_folder = argv[i + 1];
+    if (std::strcmp(argv[i], "--serve") == 0) {
+      options.serve = true;
+      options.serve_port = countAfter(argc, argv, i, options.serve_port);
+    }
+    if (std::strcmp(argv[i], "--serve-address") == 0 && i + 1 < argc)
+      options.serve_address = argv[i + 1];
+    if (std::strcmp(argv[i], "--watch") == 0 && i + 1 < argc) options.watch = argv[i + 1];
   }
   return options;
 }
@@ -64,6 +80,44 @@ int cannotRun(const std::string& why) {
   if (level_manager.isStarted()) level_manager.shutDown();
   qx::GameManager::getInstance().shutDown();
   return 1;
+}
+
+// Only Q does anything in a watcher: it closes it.
+class WatcherKeys : public qx::Object {
+ public:
+  WatcherKeys() {
+    setType("WatcherKeys");
+    setSolidness(qx::SPECTRAL);
+    setVisible(false);
+    registerInterest(qx::KEYBOARD_EVENT);
+  }
+  int eventHandler(const qx::Event* p_e) override {
+    if (p_e->getType() != qx::KEYBOARD_EVENT) return 0;
+    const auto* p_key = static_cast<const qx::EventKeyboard*>(p_e);
+    if (p_key->getKey() == qx::Keyboard::Q && p_key->getKeyboardAction() == qx::KEY_PRESSED)
+      qx::GameManager::getInstance().setGameOver();
+    return 1;
+  }
+};
+
+// Connects to the served game and shows it until it ends or Q is pressed: 0, or 1 (on standard
+// error) when the game cannot be reached.
+int watch(const std::string& where) {
+  size_t colon = where.rfind(':');
+  int port = colon == std::string::npos ? 0 : std::atoi(where.c_str() + colon + 1);
+  qx::NetworkManager& network = qx::NetworkManager::getInstance();
+  if (colon == std::string::npos || port <= 0 || port > 65535)
+    return cannotRun("--watch wants HOST:PORT, not '" + where + "'.");
+  if (!network.isStarted())
+    return cannotRun("watching needs networking (it is off in qx-config.txt).");
+  int sock = network.connect(where.substr(0, colon), port);
+  if (sock < 0) return cannotRun("no served game at " + where + " (see quorvex.log).");
+  new qx::WorldMirror(qx::WorldMirror::WATCH, sock);
+  new WatcherKeys;
+  qx::GameManager::getInstance().run();
+  LevelManager::getInstance().shutDown();
+  qx::GameManager::getInstance().shutDown();
+  return 0;
 }
 
 }  // namespace
@@ -91,6 +145,21 @@ int main(int argc, char** argv) {
   log_manager.setFlush(true);
   log_manager.writeLog("Welcome to Halvorn. A game by Quenn and Tarv");
   loadResources();
+  registerMirroredTypes();
+  if (!options.watch.empty()) {
+    if (!options.record_folder.empty())
+      new FrameRecorder(options.record_folder, options.record_every);
+    return watch(options.watch);
+  }
+  if (options.serve) {
+    qx::NetworkManager& network = qx::NetworkManager::getInstance();
+    if (!network.isStarted())
+      return cannotRun("serving needs networking (it is off in qx-config.txt).");
+    if (network.listen(options.serve_port, options.serve_address) != 0)
+      return cannotRun("cannot serve on " + options.serve_address + " port " +
+                       std::to_string(options.serve_port) + " (see quorvex.log).");
+    new qx::WorldMirror(qx::WorldMirror::SERVE);
+  }
   // The demo goes straight to its game.
   if (!options.demo) qx::splash();
   if (!options.record_folder.empty())

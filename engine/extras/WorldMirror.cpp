@@ -85,12 +85,15 @@ std::uint32_t pictureOf(const Object* p_object) {
   return PICTURE_ATTRIBUTES & (view ? ~0u : ALL_OBJECT_ATTRIBUTES);
 }
 
-// An object whole: what a watcher needs to make it.
+// An object whole: what a watcher needs to make it. Its type goes ahead of the record, which
+// leaves it out: the watcher gives the new object its type before anything else (an object
+// that the record then makes inactive could no longer change it quietly).
 std::string createRecord(Object* p_object) {
   std::string record(1, CREATE);
   putInt(record, p_object->getId());
   putString(record, p_object->getType());
-  putRecord(record, p_object, pictureOf(p_object));
+  putRecord(record, p_object, pictureOf(p_object) & ~TYPE);
+  p_object->setModified(p_object->getModified() & ~TYPE);  // sent ahead of the record
   return record;
 }
 
@@ -377,6 +380,7 @@ bool WorldMirror::applyCreate(Reader& reader) {
   applyRecord(p_object, no_interests, id);
   p_object->setSolidness(SPECTRAL);
   p_object->setVelocity(Vector());
+  p_object->setType(type);
   if (!applyRecord(p_object, record, id)) {
     WorldManager::getInstance().markForDelete(p_object);
     return true;

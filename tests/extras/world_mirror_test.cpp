@@ -195,7 +195,8 @@ TEST_F(WorldMirrorTest, AWatcherGetsTheWorldThenItsChangesAndBuildsTheSamePictur
   ASSERT_EQ(countKind(first, 'C'), 2);
   EXPECT_EQ(first.size(), 2u);
   for (const Record& r : first) {
-    EXPECT_EQ(r.attributes, qx::PICTURE_ATTRIBUTES & (r.type == "Score" ? ~0u : 0x3ffffu));
+    EXPECT_EQ(r.attributes,
+              qx::PICTURE_ATTRIBUTES & ~qx::TYPE & (r.type == "Score" ? ~0u : 0x3ffffu));
     EXPECT_EQ(r.id, r.type == "Ship" ? p_ship->getId() : p_score->getId());
   }
 
@@ -235,6 +236,7 @@ TEST_F(WorldMirrorTest, AWatcherGetsTheWorldThenItsChangesAndBuildsTheSamePictur
   EXPECT_EQ(p_copy->getBox().getHorizontal(), 3);
   EXPECT_EQ(p_copy->getEventCount(), 0);  // the watcher's keys never reach it
   EXPECT_EQ(p_copy->getSolidness(), qx::SPECTRAL);
+  EXPECT_EQ(p_copy->getType(), "Ship");
   auto* p_score_copy = dynamic_cast<qx::ViewObject*>(p_mirror->getMirrored(score_id));
   ASSERT_NE(p_score_copy, nullptr);
   EXPECT_EQ(p_score_copy->getValue(), 4);

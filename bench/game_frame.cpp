@@ -4,9 +4,14 @@
 //     heads-up views and a missile circling in flight with its trail;
 //   the win screen over level 5: its 164 steps of fireworks and explosions, the stretch from
 //     step 60 on, when the most particles are alive, reported on its own.
+// Each frame is also served to one watcher over the loopback interface (a world mirror, as
+// `halvorn --serve` runs it), and the bytes it is sent per second are reported for both.
 // The engine starts through the game manager with a configuration file written to /tmp; the
 // game's assets are read from the working directory, so run it from the repository root.
 // Needs a display (DISPLAY, e.g. Xvfb). Usage: bench_game_frame [level-5 frames]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include "game/MovingWall.h"
 #include "game/WinScreen.h"
 #include "game/assets.h"
+#include "game/mirrored.h"
 #include "game/timebase.h"
 
 namespace {
@@ -68,6 +74,26 @@ void printRow(const char* name, size_t frames, const Summary& s) {
 }
 
 int step_count = 0;
+int g_watcher = -1;  // our end of the watcher's connection, read and forgotten each frame
+
+// A watcher of our own on the loopback interface: a plain socket connected to `port`.
+int dial(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_port = htons(static_cast<std::uint16_t>(port));
+  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Kilobytes a second sent to the watcher over `frames` frames of the game's pace.
+double watcherRate(long long bytes, size_t frames) {
+  return static_cast<double>(bytes) / static_cast<double>(frames) * STEPS_PER_SECOND / 1000.0;
+}
 
 // Where a frame's time went: the step event and the world's update, the world's drawing, and
 // presenting the frame (the character batch drawn into the window and shown).
@@ -89,6 +115,10 @@ double frame(Parts* p_parts = nullptr) {
   auto drawn = SteadyClock::now();
   qx::DisplayManager::getInstance().presentFrame();
   double ms = msSince(start);
+  qx::NetworkManager::getInstance().frameTurn();
+  char sink[65536];
+  while (g_watcher >= 0 && recv(g_watcher, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+  }
   if (p_parts) {
     p_parts->update.push_back(std::chrono::duration<double, std::milli>(updated - start).count());
     p_parts->draw.push_back(std::chrono::duration<double, std::milli>(drawn - updated).count());
@@ -150,8 +180,8 @@ std::string writeConfig() {
   if (fd < 0) return "";
   std::string text = std::string("window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\n") +
                      "window_horizontal_chars:80,\nwindow_vertical_chars:24,\n" +
-                     "font_file:" + QX_FONT_FILE + ",\nrandom_seed:" +
-                     std::to_string(CONFIG_SEED) + ",\nsignals:false,\n";
+                     "font_file:" + QX_FONT_FILE + ",\nrandom_seed:" + std::to_string(CONFIG_SEED) +
+                     ",\nsignals:false,\n";
   bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
   if (!written) {
@@ -176,8 +206,9 @@ int main(int argc, char** argv) {
   int started = game.startUp();
   unlink(config.c_str());
   if (started != 0 || !qx::DisplayManager::getInstance().hasWindow()) {
-    std::fprintf(stderr, "bench_game_frame: the engine did not start with a window "
-                         "(is DISPLAY set?)\n");
+    std::fprintf(stderr,
+                 "bench_game_frame: the engine did not start with a window "
+                 "(is DISPLAY set?)\n");
     game.shutDown();
     return 1;
   }
@@ -195,6 +226,16 @@ int main(int argc, char** argv) {
     game.shutDown();
     return 1;
   }
+
+  // One watcher, served from the start.
+  registerMirroredTypes();
+  qx::NetworkManager& network = qx::NetworkManager::getInstance();
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::SERVE);
+  int served = -1;
+  if (network.listen(0) == 0 && (g_watcher = dial(network.getListenPort())) >= 0) {
+    for (int i = 0; i < 100 && served < 0; i++) served = network.accept();
+  }
+  if (served < 0) std::fprintf(stderr, "bench_game_frame: no watcher; its figures are left out\n");
 
   // Level 1, as P on the start screen begins it, then four levels cleared.
   auto p_start = new GameStart;
@@ -232,6 +273,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> level_times;
   Parts level_parts;
+  const long long level_bytes_before = p_mirror->getBytesSent(served);
   int in_flight_frames = 0;
   int trail_max = 0;
   for (int i = 0; i < frames; i++) {
@@ -240,15 +282,17 @@ int main(int argc, char** argv) {
     if (countOf("missile") > 0) in_flight_frames++;
     if (i % 10 == 0) trail_max = std::max(trail_max, liveParticles());
   }
+  const long long level_bytes = p_mirror->getBytesSent(served) - level_bytes_before;
   int fired = missiles_before - p_silo->getMissilesLeft();
   int moving = 0;
   int walls = activeWalls(moving);
-  std::printf("level 5 in play: %s, %d active walls (%d moving), %d target, %d missile fired,\n"
-              "  a missile in flight in %d of %d measured frames, up to %d trail particles, "
-              "%d objects in the world\n",
-              levels.getLevel(levels.getCurrentLevel())->getName().c_str(), walls, moving,
-              countOf("target"), fired, in_flight_frames, frames, trail_max,
-              qx::WorldManager::getInstance().getAllObjects().getCount());
+  std::printf(
+      "level 5 in play: %s, %d active walls (%d moving), %d target, %d missile fired,\n"
+      "  a missile in flight in %d of %d measured frames, up to %d trail particles, "
+      "%d objects in the world\n",
+      levels.getLevel(levels.getCurrentLevel())->getName().c_str(), walls, moving,
+      countOf("target"), fired, in_flight_frames, frames, trail_max,
+      qx::WorldManager::getInstance().getAllObjects().getCount());
 
   // The level is won: the missile and the target go, and when the level-clear screen has
   // shown its four seconds, the win screen comes over level 5's walls.
@@ -272,6 +316,7 @@ int main(int argc, char** argv) {
   std::srand(WIN_SEED);  // the win screen seeds from the clock; this makes runs comparable
   std::vector<double> win_times;
   Parts win_parts;
+  const long long win_bytes_before = p_mirror->getBytesSent(served);
   int peak_particles = 0;
   int peak_step = 0;
   // The celebration's steps: the countdown goes from 263 down to 100.
@@ -283,6 +328,7 @@ int main(int argc, char** argv) {
       peak_step = static_cast<int>(win_times.size());
     }
   }
+  const long long win_bytes = p_mirror->getBytesSent(served) - win_bytes_before;
   // From step 60 on, the fireworks of many steps are alive at once.
   size_t from = std::min<size_t>(59, win_times.size() - 1);
   std::vector<double> heaviest(win_times.begin() + static_cast<long>(from), win_times.end());
@@ -295,11 +341,21 @@ int main(int argc, char** argv) {
   std::printf("\n  milliseconds per part of a frame\n");
   printParts("level 5, missile in flight", level_parts, 0);
   printParts("win screen, steps 60..164", win_parts, from);
-  std::printf("\nwin screen: %zu celebration steps, peak of %d live particles at step %d "
-              "(that frame %.3f ms); random seed %u set once it began\n",
-              win_times.size(), peak_particles, peak_step, win_times[peak_step - 1], WIN_SEED);
+  std::printf(
+      "\nwin screen: %zu celebration steps, peak of %d live particles at step %d "
+      "(that frame %.3f ms); random seed %u set once it began\n",
+      win_times.size(), peak_particles, peak_step, win_times[peak_step - 1], WIN_SEED);
+
+  if (served >= 0) {
+    std::printf(
+        "watcher: %.2f KB/s during level 5 with a missile in flight, %.2f KB/s during the "
+        "win screen's celebration (%d frames a second)\n",
+        watcherRate(level_bytes, level_times.size()), watcherRate(win_bytes, win_times.size()),
+        STEPS_PER_SECOND);
+  }
 
   levels.shutDown();
   game.shutDown();
+  if (g_watcher >= 0) close(g_watcher);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "engine/extras/WorldMirror.h"
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <utility>
@@ -32,7 +33,9 @@ const char GAME_OVER = 'G';
 const std::uint32_t MAX_TYPE_NAME = 256;
 const std::uint32_t MAX_LABEL = 256;
 const std::uint32_t MAX_RECORD = 64 << 10;
-const int MAX_BATCH = 2000;  // particles in one batch
+const int MAX_BATCH = 2000;             // particles in one batch
+const int MAX_PARTICLE_AGE = 100000;    // steps
+const float MAX_PARTICLE_VALUE = 1e6f;  // places, sizes, speeds and their spreads
 const std::size_t MAX_IGNORED = 100000;
 // A message is sent once it holds this much, so that a whole world goes as several.
 const std::size_t MESSAGE_SIZE = 32 << 10;
@@ -268,22 +271,24 @@ void WorldMirror::serveFrame() {
     if (p_object == this || !isMirrored(p_object)) continue;
     const int id = p_object->getId();
     present.insert(id);
-    const std::string sprite = p_object->getAnimation().getName();
+    const Animation animation = p_object->getAnimation();
+    const Shown shown{animation.getName(), animation.getIndex()};
     auto sent = m_sent.find(id);
     if (sent == m_sent.end()) {
       delta.add(createRecord(p_object));
-      m_sent[id] = sprite;
+      m_sent[id] = shown;
       continue;
     }
     std::uint32_t changed = p_object->getModified() & pictureOf(p_object);
-    // A new sprite changes the animation without marking it.
-    if (sent->second != sprite) changed |= ANIMATION;
+    // A new sprite or the next frame of the animation changes it without marking it.
+    if (sent->second.sprite != shown.sprite || sent->second.index != shown.index)
+      changed |= ANIMATION;
     if (changed == 0) continue;
     std::string record(1, SYNC);
     putInt(record, id);
     putRecord(record, p_object, changed);
     delta.add(record);
-    sent->second = sprite;
+    sent->second = shown;
   }
   for (auto it = m_sent.begin(); it != m_sent.end();) {
     if (present.count(it->first) != 0) {
@@ -348,6 +353,12 @@ bool WorldMirror::applyRecord(Object* p_object, const std::string& record, int i
   if (p_object->deserialize(stream, &attr) != 0) {
     skip("A record that could not be read whole", id);
     return false;
+  }
+  if ((attr & ANIMATION) != 0) {
+    // The server says when its animation moves on; the copy shows the frame it was sent.
+    Animation still = p_object->getAnimation();
+    still.setSlowdownCount(-1);
+    p_object->setAnimation(still, false);
   }
   return true;
 }
@@ -426,7 +437,14 @@ bool WorldMirror::applyParticles(Reader& reader) {
   if (!reader.integer(count) || !reader.bytes(values, sizeof values) || !reader.integer(age) ||
       !reader.integer(age_spread) || !reader.bytes(bytes, sizeof bytes) || !reader.integer(type))
     return false;
-  if (count < 0 || count > MAX_BATCH || (type != PLAIN_PARTICLE && type != FIREWORK_PARTICLE)) {
+  // Values a game asks for: a few thousand particles, ages of minutes at most, finite sizes,
+  // speeds and places (the scattering arithmetic assumes them).
+  bool sane = count >= 0 && count <= MAX_BATCH &&
+              (type == PLAIN_PARTICLE || type == FIREWORK_PARTICLE) && age >= 0 &&
+              age <= MAX_PARTICLE_AGE && age_spread >= 0 && age_spread <= MAX_PARTICLE_AGE;
+  for (float value : values)
+    sane = sane && std::isfinite(value) && std::fabs(value) <= MAX_PARTICLE_VALUE;
+  if (!sane) {
     skip("A batch of particles out of bounds", count);
     return true;
   }

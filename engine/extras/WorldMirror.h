@@ -90,8 +90,13 @@ class WorldMirror : public Object {
 
   Role m_role;
   int m_sock;  // watching: the server's connection
-  // Serving: what each object looked like when last sent (its sprite), by id.
-  std::map<int, std::string> m_sent;
+  // Serving: the animation each object showed when last sent, by id. Watchers' copies do not
+  // animate by themselves: each new frame of an animation is sent.
+  struct Shown {
+    std::string sprite;
+    int index;
+  };
+  std::map<int, Shown> m_sent;
   std::set<int> m_watchers;  // sockets that have had the whole world
   std::set<int> m_joining;   // sockets that still need it
   std::map<int, long long> m_bytes_sent;

@@ -302,6 +302,9 @@ TEST_F(WorldMirrorTest, AWatcherTrustsNothingItReceives) {
       {"deletion of an unknown object", "D" + bytes({99})},
       {"a billion particles",
        "P" + bytes({1000000000}) + std::string(40 + 8 + 6, '\0') + bytes({0})},
+      {"particles that never age out", "P" + bytes({10}) + std::string(40, '\0') +
+                                           bytes({2000000000, 5}) + std::string(6, '\0') +
+                                           bytes({0})},
       {"unknown audio action", "A\x09" + bytes({3}) + "zap\x01"},
       {"unknown record kind", "Z"},
   };

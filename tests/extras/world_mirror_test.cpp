@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -321,4 +322,27 @@ TEST_F(WorldMirrorTest, AWatcherTrustsNothingItReceives) {
   p_mirror->apply(ship.data(), static_cast<int>(ship.size()));
   EXPECT_EQ(p_mirror->getMirroredCount(), 1);
   EXPECT_EQ(p_mirror->getSkippedCount(), skipped);
+}
+
+// Three watchers are served; a fourth waits unserved until one of them leaves.
+TEST_F(WorldMirrorTest, ThreeWatchersAreServedAndAFourthWaits) {
+  ASSERT_EQ(nm.listen(0), 0);
+  new Ship;
+  new qx::WorldMirror(qx::WorldMirror::SERVE);
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (int i = 0; i < 4; i++) peers.push_back(std::make_unique<Peer>(nm.getListenPort()));
+  ASSERT_TRUE(waitUntil([&] { return nm.accept() >= 0 && nm.getConnectionCount() == 3; }, 5));
+  EXPECT_EQ(nm.accept(), -1);
+  frame(*peers[0]);
+  for (int i = 1; i < 3; i++) {
+    std::vector<std::string> got;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          for (std::string& m : peers[i]->take()) got.push_back(std::move(m));
+          return !got.empty();
+        },
+        5));
+    EXPECT_EQ(countKind(records(got), 'C'), 1) << "watcher " << i;
+  }
+  EXPECT_TRUE(peers[3]->take().empty());
 }

@@ -10,7 +10,8 @@
 // - the object can then be drawn (headless) and moved for a frame like any other.
 //
 // Seeds (corpus/object): records written by serialize() of varied objects and view objects,
-// each behind its kind byte.
+// each behind its kind byte, and the inputs that found far-off places overflowing the grid's
+// cell arithmetic and an id at the int's top overflowing the id counter (found-*).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -28,7 +28,7 @@ RunDir::RunDir() {
 }
 
 Program::Program(const RunDir& run, const Launch& launch)
-    : m_run_dir(run.path()), m_log(launch.log) {
+    : m_run_dir(run.path()), m_log(launch.log), m_title(launch.title) {
   if (!launch.config.empty()) std::ofstream(m_run_dir + "/qx-config.txt") << launch.config;
   std::string out = m_run_dir + "/stdout.txt";
   std::string err = m_run_dir + "/stderr.txt";
@@ -110,7 +110,7 @@ std::string Program::standardError() const {
 }
 
 unsigned long Program::window() {
-  if (m_window == 0) m_window = gameWindow();
+  if (m_window == 0) m_window = gameWindow(m_title);
   return m_window;
 }
 
@@ -123,13 +123,19 @@ bool Program::pointAt(int pixel_x, int pixel_y) {
                std::to_string(pixel_x) + " " + std::to_string(pixel_y));
 }
 
+bool Program::moveWindow(int x, int y) {
+  return shell("xdotool windowmove --sync " + std::to_string(window()) + " " + std::to_string(x) +
+               " " + std::to_string(y));
+}
+
 bool Program::click() {
   return shell("xdotool click 1");
 }
 
-unsigned long gameWindow() {
-  FILE* p_out =
-      popen("timeout 10 xdotool search --sync --onlyvisible --name '^Quorvex$' 2>/dev/null", "r");
+unsigned long gameWindow(const std::string& title) {
+  std::string command =
+      "timeout 10 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null";
+  FILE* p_out = popen(command.c_str(), "r");
   if (!p_out) return 0;
   unsigned long window_id = 0;
   if (fscanf(p_out, "%lu", &window_id) != 1) window_id = 0;

@@ -28,6 +28,7 @@ struct Launch {
   std::string log = "quorvex.log";  // the log file the program writes (as the config names it)
   std::string display;              // DISPLAY for the program; empty keeps the test's own
   std::vector<std::string> args;    // after an argument the program must ignore
+  std::string title = "Quorvex";    // the window's title, as the config names it
 
   Launch& withConfig(std::string text) {
     config = std::move(text);
@@ -43,6 +44,10 @@ struct Launch {
   }
   Launch& withArgs(std::vector<std::string> arguments) {
     args = std::move(arguments);
+    return *this;
+  }
+  Launch& withTitle(std::string name) {
+    title = std::move(name);
     return *this;
   }
 };
@@ -79,19 +84,22 @@ class Program {
   bool key(const std::string& key_name);   // focuses the window, then presses and releases
   bool pointAt(int pixel_x, int pixel_y);  // moves the pointer within the window
   bool click();                            // left button, wherever the pointer is
+  // Moves the window to this place on the screen (there is no window manager to place it).
+  bool moveWindow(int x, int y);
 
  private:
   std::string m_run_dir;
   std::string m_log;
+  std::string m_title;
   pid_t m_pid = -1;
   bool m_reaped = false;
   int m_status = 0;  // as waitpid gave it, once reaped
   unsigned long m_window = 0;
 };
 
-// The one visible window titled "Quorvex" (window tests take turns on the X server); 0 if none
+// The one visible window with this title (window tests take turns on the X server); 0 if none
 // comes within ten seconds.
-unsigned long gameWindow();
+unsigned long gameWindow(const std::string& title = "Quorvex");
 
 // Runs a shell command with its output discarded; true on exit status 0.
 bool shell(const std::string& command);

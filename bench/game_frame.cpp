@@ -9,8 +9,6 @@
 // The engine starts through the game manager with a configuration file written to /tmp; the
 // game's assets are read from the working directory, so run it from the repository root.
 // Needs a display (DISPLAY, e.g. Xvfb). Usage: bench_game_frame [level-5 frames]
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +34,7 @@
 #include "game/assets.h"
 #include "game/mirrored.h"
 #include "game/timebase.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -75,20 +74,6 @@ void printRow(const char* name, size_t frames, const Summary& s) {
 
 int step_count = 0;
 int g_watcher = -1;  // our end of the watcher's connection, read and forgotten each frame
-
-// A watcher of our own on the loopback interface: a plain socket connected to `port`.
-int dial(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in where{};
-  where.sin_family = AF_INET;
-  where.sin_port = htons(static_cast<std::uint16_t>(port));
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Kilobytes a second sent to the watcher over `frames` frames of the game's pace.
 double watcherRate(long long bytes, size_t frames) {
@@ -232,7 +217,7 @@ int main(int argc, char** argv) {
   qx::NetworkManager& network = qx::NetworkManager::getInstance();
   auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::SERVE);
   int served = -1;
-  if (network.listen(0) == 0 && (g_watcher = dial(network.getListenPort())) >= 0) {
+  if (network.listen(0) == 0 && (g_watcher = qxtest::dialLoopback(network.getListenPort())) >= 0) {
     for (int i = 0; i < 100 && served < 0; i++) served = network.accept();
   }
   if (served < 0) std::fprintf(stderr, "bench_game_frame: no watcher; its figures are left out\n");

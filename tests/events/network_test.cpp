@@ -24,6 +24,7 @@
 #include "engine/world/Object.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/loopback.h"
 #include "tests/support/poll.h"
 #include "tests/support/world.h"
 
@@ -80,16 +81,7 @@ std::string framed(const std::string& body) {
 
 // A peer of our own: a blocking socket connected to the manager's port on the loopback address.
 int dial(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in where{};
-  where.sin_family = AF_INET;
-  where.sin_port = htons(static_cast<std::uint16_t>(port));
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return qxtest::dialLoopback(port);
 }
 
 void writeAll(int fd, const std::string& bytes) {

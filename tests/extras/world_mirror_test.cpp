@@ -25,6 +25,7 @@
 #include "engine/world/ObjectList.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/loopback.h"
 #include "tests/support/poll.h"
 #include "tests/support/world.h"
 
@@ -97,14 +98,7 @@ int countParticles() {
 // A watcher of our own: a plain socket that reads the messages the server frames.
 class Peer {
  public:
-  explicit Peer(int port) {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(static_cast<std::uint16_t>(port));
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(m_fd, reinterpret_cast<sockaddr*>(&where), sizeof where);
-  }
+  explicit Peer(int port) : m_fd(qxtest::dialLoopback(port)) {}
   ~Peer() { close(m_fd); }
   // Whole messages that have arrived since the last call.
   std::vector<std::string> take() {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/core/LogManager.h"
 #include "engine/extras/Particle.h"
@@ -20,6 +19,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/world/ObjectList.h"
 #include "engine/world/WorldManager.h"
+#include "tests/fuzz/fuzz_world.h"
 
 namespace {
 
@@ -30,16 +30,7 @@ void require(bool holds, const char* what) {
 }
 
 bool setUp() {
-  setenv("QUORVEX_LOG", "/dev/null", 1);
-  qx::LogManager::getInstance().startUp();
-  qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.startUp();
-  world.setBoundary(qx::Box(qx::Vector(0, 0), 80, 24));
-  world.setView(qx::Box(qx::Vector(0, 0), 80, 24));
-  qx::ResourceManager& resources = qx::ResourceManager::getInstance();
-  resources.startUp();
-  std::ofstream("fuzz-ship.txt") << "2\n3\n2\n2\nred\nabc\ndef\nABC\nDEF\n";
-  resources.loadSprite("fuzz-ship.txt", "ship");
+  qxfuzz::startWorldWithShip(0);
   qx::WorldMirror::registerType("Ship", [] { return new qx::Object; });
   qx::WorldMirror::registerType("Score", [] { return new qx::ViewObject; });
   qx::WorldMirror::registerType("Refused", []() -> qx::Object* { return nullptr; });

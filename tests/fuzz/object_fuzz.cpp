@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +25,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/world/Object.h"
 #include "engine/world/WorldManager.h"
+#include "tests/fuzz/fuzz_world.h"
 
 namespace {
 
@@ -49,18 +49,7 @@ std::string written(qx::Object& o, std::uint32_t attr) {
 }
 
 bool setUp() {
-  setenv("QUORVEX_LOG", "/dev/null", 1);
-  qx::LogManager& log = qx::LogManager::getInstance();
-  log.startUp();
-  log.setLogLevel(25);  // every line of a record is formatted
-  qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.startUp();
-  world.setBoundary(qx::Box(qx::Vector(0, 0), 80, 24));
-  world.setView(qx::Box(qx::Vector(0, 0), 80, 24));
-  qx::ResourceManager& resources = qx::ResourceManager::getInstance();
-  resources.startUp();
-  std::ofstream("fuzz-ship.txt") << "2\n3\n2\n2\nred\nabc\ndef\nABC\nDEF\n";
-  resources.loadSprite("fuzz-ship.txt", "ship");
+  qxfuzz::startWorldWithShip(25);  // every line of a record is formatted
   return true;
 }
 

@@ -124,9 +124,9 @@ void WorldMirror::Outbox::add(const std::string& record) {
 }
 
 // Reads a message from the server: every read checks that the bytes are there.
-class Reader {
+class MessageReader {
  public:
-  Reader(const char* p_data, std::size_t size) : m_p_data(p_data), m_size(size) {}
+  MessageReader(const char* p_data, std::size_t size) : m_p_data(p_data), m_size(size) {}
   bool done() const { return m_at == m_size; }
   bool bytes(void* p_out, std::size_t size) {
     if (m_size - m_at < size) return false;
@@ -363,7 +363,7 @@ bool WorldMirror::applyRecord(Object* p_object, const std::string& record, int i
   return true;
 }
 
-bool WorldMirror::applyCreate(Reader& reader) {
+bool WorldMirror::applyCreate(MessageReader& reader) {
   std::int32_t id = 0;
   std::string type, record;
   if (!reader.integer(id) || !reader.text(type, MAX_TYPE_NAME) || !reader.text(record, MAX_RECORD))
@@ -400,7 +400,7 @@ bool WorldMirror::applyCreate(Reader& reader) {
   return true;
 }
 
-bool WorldMirror::applySync(Reader& reader) {
+bool WorldMirror::applySync(MessageReader& reader) {
   std::int32_t id = 0;
   std::string record;
   if (!reader.integer(id) || !reader.text(record, MAX_RECORD)) return false;
@@ -416,7 +416,7 @@ bool WorldMirror::applySync(Reader& reader) {
   return true;
 }
 
-bool WorldMirror::applyDelete(Reader& reader) {
+bool WorldMirror::applyDelete(MessageReader& reader) {
   std::int32_t id = 0;
   if (!reader.integer(id)) return false;
   if (m_ignored.erase(id) != 0) return true;
@@ -430,7 +430,7 @@ bool WorldMirror::applyDelete(Reader& reader) {
   return true;
 }
 
-bool WorldMirror::applyParticles(Reader& reader) {
+bool WorldMirror::applyParticles(MessageReader& reader) {
   float values[10];
   std::int32_t count = 0, age = 0, age_spread = 0, type = 0;
   unsigned char bytes[6];
@@ -455,7 +455,7 @@ bool WorldMirror::applyParticles(Reader& reader) {
   return true;
 }
 
-bool WorldMirror::applyAudio(Reader& reader) {
+bool WorldMirror::applyAudio(MessageReader& reader) {
   unsigned char action = 0, loop = 0;
   std::string label;
   if (!reader.byte(action) || !reader.text(label, MAX_LABEL) || !reader.byte(loop)) return false;
@@ -486,7 +486,7 @@ bool WorldMirror::applyAudio(Reader& reader) {
 
 void WorldMirror::apply(const char* p_data, int bytes) {
   if (p_data == nullptr || bytes <= 0) return;
-  Reader reader(p_data, static_cast<std::size_t>(bytes));
+  MessageReader reader(p_data, static_cast<std::size_t>(bytes));
   while (!reader.done()) {
     unsigned char kind = 0;
     reader.byte(kind);

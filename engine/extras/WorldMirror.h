@@ -35,6 +35,8 @@
 
 namespace qx {
 
+class MessageReader;
+
 // The attributes a watcher needs to draw an object.
 const std::uint32_t PICTURE_ATTRIBUTES =
     0x2 | 0x4 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x4000 | 0x40000 | 0x80000;
@@ -80,11 +82,11 @@ class WorldMirror : public Object {
   static void onParticles(const ParticleBatch& batch);
   static void onAudio(const AudioCue& cue);
   // Watching: each applies one record, false when it is cut short or too large.
-  bool applyCreate(class Reader& reader);
-  bool applySync(class Reader& reader);
-  bool applyDelete(class Reader& reader);
-  bool applyParticles(class Reader& reader);
-  bool applyAudio(class Reader& reader);
+  bool applyCreate(MessageReader& reader);
+  bool applySync(MessageReader& reader);
+  bool applyDelete(MessageReader& reader);
+  bool applyParticles(MessageReader& reader);
+  bool applyAudio(MessageReader& reader);
   bool applyRecord(Object* p_object, const std::string& record, int id);
   void skip(const std::string& why, int id);
 

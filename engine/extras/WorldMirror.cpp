@@ -157,7 +157,12 @@ class MessageReader {
 WorldMirror::WorldMirror(Role role, int sock) : m_role(role), m_sock(sock) {
   setType("qx-world-mirror");
   setSolidness(SPECTRAL);
-  setVisible(false);
+  // Serving, the mirror takes its turn as the world is drawn, first of all (the lowest altitude,
+  // made before the game's objects): it sends what this frame shows, each sprite at the frame
+  // it is about to draw.
+  setVisible(role == SERVE);
+  setAltitude(0);
+  setAlwaysDrawn(true);
   if (g_p_mirror != nullptr) {
     logger().writeLog("WorldMirror: Warning! A second mirror replaces the first.");
   }
@@ -165,7 +170,6 @@ WorldMirror::WorldMirror(Role role, int sock) : m_role(role), m_sock(sock) {
   registerInterest(NETWORK_EVENT);
   registerInterest(NETWORK_CLOSE_EVENT);
   if (role == SERVE) {
-    GameManager::getInstance().registerInterest(this, STEP_EVENT);
     registerInterest(NETWORK_ACCEPT_EVENT);
     setParticleListener(onParticles);
     setAudioListener(onAudio);
@@ -204,12 +208,13 @@ Object* WorldMirror::getMirrored(int id) const {
   return found == m_mirrored.end() ? nullptr : found->second;
 }
 
+int WorldMirror::draw() {
+  if (m_role == SERVE) serveFrame();
+  return 0;
+}
+
 int WorldMirror::eventHandler(const Event* p_e) {
   const std::string& type = p_e->getType();
-  if (type == STEP_EVENT) {
-    serveFrame();
-    return 1;
-  }
   const auto* p_net = static_cast<const EventNetwork*>(p_e);
   if (type == NETWORK_ACCEPT_EVENT) {
     m_joining.insert(p_net->getSocket());

@@ -1,7 +1,7 @@
 // Keeps copies of this world on other machines in step with it (serving), or keeps this world a
 // copy of another one (watching), over the network manager's connections.
 //
-// Serving: at the start of every frame the mirror sends every watcher what the last frame did:
+// Serving: as every frame is drawn the mirror sends every watcher what changed since the last:
 // each new object whole, each changed object's changed attributes (its modified set), the id of
 // each object gone, the particle batches scattered and the sounds and music played; a watcher
 // that has just connected first gets the whole world. Only what makes the picture is sent
@@ -57,6 +57,9 @@ class WorldMirror : public Object {
   static void clearTypes();
 
   int eventHandler(const Event* p_e) override;
+  // Serving: sends the frame's changes (the mirror is drawn before anything else). Draws
+  // nothing.
+  int draw() override;
 
   Role getRole() const { return m_role; }
   // Serving: bytes sent to a watcher so far (its socket); -1 for none.

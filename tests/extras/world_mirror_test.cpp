@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/GameManager.h"
-#include "engine/events/EventStep.h"
+#include "engine/events/Event.h"
 #include "engine/events/NetworkManager.h"
 #include "engine/extras/Particle.h"
 #include "engine/extras/ViewObject.h"
@@ -145,12 +145,11 @@ class WorldMirrorTest : public testing::Test {
     qx::ResourceManager::getInstance().shutDown();
     qx::WorldMirror::clearTypes();
   }
-  // One frame of the served game: its step (when the mirror sends), the world's turn, the
-  // network's.
+  // One frame of the served game: the world's turn (the mirror sends as the world is drawn),
+  // then the network's.
   std::vector<std::string> frame(Peer& peer) {
-    qx::EventStep step(0);
-    qx::GameManager::getInstance().onEvent(&step);
     qx::WorldManager::getInstance().update();
+    qx::WorldManager::getInstance().draw();
     std::vector<std::string> got;
     waitUntil(
         [&] {
@@ -260,8 +259,7 @@ TEST_F(WorldMirrorTest, AWatcherThatLeavesLeavesTheServedGameAlone) {
   // The watcher is gone: the next frames find it closed and go on.
   ASSERT_TRUE(waitUntil(
       [&] {
-        qx::EventStep step(0);
-        qx::GameManager::getInstance().onEvent(&step);
+        qx::WorldManager::getInstance().draw();
         nm.frameTurn();
         return nm.getConnectionCount() == 0;
       },

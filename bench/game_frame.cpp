@@ -75,9 +75,14 @@ void printRow(const char* name, size_t frames, const Summary& s) {
 int step_count = 0;
 int g_watcher = -1;  // our end of the watcher's connection, read and forgotten each frame
 
-// Kilobytes a second sent to the watcher over `frames` frames of the game's pace.
+// Frames a second at the configured frame time.
+double framesPerSecond() {
+  return 1000.0 / qx::GameManager::getInstance().getFrameTime();
+}
+
+// Kilobytes a second sent to the watcher over `frames` frames at the game's pace.
 double watcherRate(long long bytes, size_t frames) {
-  return static_cast<double>(bytes) / static_cast<double>(frames) * STEPS_PER_SECOND / 1000.0;
+  return static_cast<double>(bytes) / static_cast<double>(frames) * framesPerSecond() / 1000.0;
 }
 
 // Where a frame's time went: the step event and the world's update, the world's drawing, and
@@ -334,9 +339,9 @@ int main(int argc, char** argv) {
   if (served >= 0) {
     std::printf(
         "watcher: %.2f KB/s during level 5 with a missile in flight, %.2f KB/s during the "
-        "win screen's celebration (%d frames a second)\n",
+        "win screen's celebration (%.1f frames a second)\n",
         watcherRate(level_bytes, level_times.size()), watcherRate(win_bytes, win_times.size()),
-        STEPS_PER_SECOND);
+        framesPerSecond());
   }
 
   levels.shutDown();

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -251,7 +252,9 @@ TEST_F(Network, MessagesArriveWholeHoweverTheyAreCut) {
   for (size_t i = 0; i < one.size(); i++) {
     writeAll(peer, one.substr(i, 1));
     if (i + 1 < one.size()) {
-      usleep(200);
+      // The turn reads the byte once it has arrived.
+      pollfd arrived{sock, POLLIN, 0};
+      ASSERT_EQ(poll(&arrived, 1, 5000), 1);
       nm.frameTurn();
       ASSERT_TRUE(p_recorder->messages(sock).empty()) << "after byte " << i;
     }

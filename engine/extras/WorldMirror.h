@@ -7,7 +7,7 @@
 // that has just connected first gets the whole world. Only what makes the picture is sent
 // (position, box, sprite, altitude, shape, visibility, activity, type, and a view object's value
 // and appearance); how objects behave stays with the server. Particles are not sent one by one:
-// the batches asked for are, and each watcher scatters its own, as fireworks do. Only objects
+// the batches asked for are, and each watcher scatters its own. Only objects
 // of types registered with registerType() are sent; a watcher that cannot keep up is dropped by
 // the network manager (network_max_pending), and the served game never waits.
 //
@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/extras/ViewObject.h"
 #include "engine/extras/particles.h"
 #include "engine/resources/AudioCue.h"
 #include "engine/world/Object.h"
@@ -39,7 +40,7 @@ class MessageReader;
 
 // The attributes a watcher needs to draw an object.
 const std::uint32_t PICTURE_ATTRIBUTES =
-    0x2 | 0x4 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x4000 | 0x40000 | 0x80000;
+    ACTIVE | VISIBLE | BOX | POSITION | TYPE | ANIMATION | ALTITUDE | SHAPE | VALUE | APPEARANCE;
 
 class WorldMirror : public Object {
  public:

@@ -29,11 +29,13 @@ const PixelRect SMALL_WINDOW{0, 0, 512, 384};
 // Rows 0 to 20 of 24: above the heads-up views.
 const PixelRect SMALL_PLAY_AREA{0, 0, 512, 336};
 
-Launch served() {
+Launch served(const std::string& frame_time = "10", bool demo = true) {
+  std::vector<std::string> args = {"--serve", port()};
+  if (demo) args.push_back("--demo");
   return Launch()
-      .withConfig(std::string("frame_time:10,\nwindow_title:Served,\n") + SMALL)
+      .withConfig("frame_time:" + frame_time + ",\nwindow_title:Served,\n" + SMALL)
       .withTitle("Served")
-      .withArgs({"--serve", port(), "--demo"});
+      .withArgs(args);
 }
 
 Launch watcher(const std::string& title) {
@@ -99,6 +101,35 @@ TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
     EXPECT_FALSE(logHas(*p_watcher, "WorldMirror: Warning!"));
   }
   EXPECT_TRUE(logHas(server, "Autopilot: level 5 cleared"));
+}
+
+// A game lost as the time runs out: the watcher sees the start screen, the level, the game-over
+// picture and the start screen again, and ends when the player quits.
+TEST(Watch, AWatcherSeesAGameLost) {
+  RunDir server_dir, watcher_dir;
+  Program server(server_dir, served("4", false));
+  ASSERT_TRUE(place(server, 0, 0));
+  Program seen(watcher_dir, watcher("Seen"));
+  ASSERT_TRUE(place(seen, 520, 0));
+  auto yellow = [](Program& p) { return count(p.shot(), SMALL_WINDOW, YELLOW); };
+  auto red = [](Program& p) { return count(p.shot(), SMALL_WINDOW, RED); };
+  // The splash ends at a key; the start screen is the first thing the watcher is sent.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        server.key("space");
+        return yellow(seen) > 1000;
+      },
+      30, 200));
+  ASSERT_TRUE(server.key("p"));
+  ASSERT_TRUE(waitUntil([&] { return sameWalls(server, seen) && yellow(seen) < 100; }, 20));
+  // Nobody plays: the time runs out, the laser fires, the game-over picture comes.
+  ASSERT_TRUE(waitUntil([&] { return red(seen) > 2000 && red(server) > 2000; }, 60, 20));
+  EXPECT_TRUE(server.waitForLine("Laser blast collided with silo!"));
+  EXPECT_TRUE(waitUntil([&] { return yellow(seen) > 1000; }, 30));  // the start screen again
+  ASSERT_TRUE(server.key("q"));
+  EXPECT_EQ(server.waitForExit(30), 0);
+  EXPECT_EQ(seen.waitForExit(20), 0);
+  EXPECT_FALSE(logHas(seen, "WorldMirror: Warning!"));
 }
 
 TEST(Watch, NoServedGameIsOneLineAndExitStatus1) {

@@ -27,7 +27,7 @@ def sync(obj_id, record): return b'S' + i32(obj_id) + s32(record)
 def delete(obj_id): return b'D' + i32(obj_id)
 def particles(count):
     return (b'P' + i32(count) + b''.join(f32(v) for v in (10, 10, 1, 0, -1, 0.5, 2, 1, 0.3, 0.1)) +
-            i32(20) + i32(5) + bytes([255, 50, 255, 69, 0, 0]) + i32(0))
+            i32(20) + i32(5) + bytes([255, 50, 255, 69, 0, 0]) + i32(0) + i32(1234))
 def audio(action, label, loop): return b'A' + bytes([action]) + s32(label) + bytes([loop])
 
 SEEDS = {

@@ -256,6 +256,7 @@ void WorldMirror::onParticles(const ParticleBatch& batch) {
        {batch.opacity, batch.opacity_spread, batch.r, batch.g, batch.b, batch.color_spread})
     putByte(record, value);
   putInt(record, batch.type);
+  putInt(record, batch.seed);
   g_p_mirror->m_pending.push_back(std::move(record));
 }
 
@@ -437,10 +438,11 @@ bool WorldMirror::applyDelete(MessageReader& reader) {
 
 bool WorldMirror::applyParticles(MessageReader& reader) {
   float values[10];
-  std::int32_t count = 0, age = 0, age_spread = 0, type = 0;
+  std::int32_t count = 0, age = 0, age_spread = 0, type = 0, seed = -1;
   unsigned char bytes[6];
   if (!reader.integer(count) || !reader.bytes(values, sizeof values) || !reader.integer(age) ||
-      !reader.integer(age_spread) || !reader.bytes(bytes, sizeof bytes) || !reader.integer(type))
+      !reader.integer(age_spread) || !reader.bytes(bytes, sizeof bytes) || !reader.integer(type) ||
+      !reader.integer(seed))
     return false;
   // Values a game asks for: a few thousand particles, ages of minutes at most, finite sizes,
   // speeds and places (the scattering arithmetic assumes them).
@@ -456,7 +458,9 @@ bool WorldMirror::applyParticles(MessageReader& reader) {
   addParticles(ParticleBatch{count, Vector(values[0], values[1]), values[2],
                              Vector(values[3], values[4]), values[5], values[6], values[7],
                              values[8], values[9], age, age_spread, bytes[0], bytes[1], bytes[2],
-                             bytes[3], bytes[4], bytes[5], static_cast<ParticleType>(type)});
+                             bytes[3], bytes[4], bytes[5], static_cast<ParticleType>(type),
+                             // The server's seed: the same particles as there.
+                             seed});
   return true;
 }
 

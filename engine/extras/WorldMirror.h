@@ -7,7 +7,8 @@
 // that has just connected first gets the whole world. Only what makes the picture is sent
 // (position, box, sprite, altitude, shape, visibility, activity, type, and a view object's value
 // and appearance); how objects behave stays with the server. Particles are not sent one by one:
-// the batches asked for are, and each watcher scatters its own. Only objects
+// the batches asked for are, each with the seed it was scattered from, and each watcher
+// scatters the same particles. Only objects
 // of types registered with registerType() are sent; a watcher that cannot keep up is dropped by
 // the network manager (network_max_pending), and the served game never waits.
 //

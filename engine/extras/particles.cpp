@@ -24,30 +24,11 @@ unsigned char clampByte(int value) {
 
 void (*g_p_particle_listener)(const ParticleBatch&) = nullptr;
 
-}  // namespace
-
-void setParticleListener(void (*p_listener)(const ParticleBatch& batch)) {
-  g_p_particle_listener = p_listener;
-}
-
-int addParticles(const ParticleBatch& batch) {
-  return addParticles(batch.count, 0, batch.position, batch.position_spread, batch.direction,
-                      batch.direction_spread, batch.size, batch.size_spread, batch.speed,
-                      batch.speed_spread, batch.age, batch.age_spread, batch.opacity,
-                      batch.opacity_spread, batch.r, batch.g, batch.b, batch.color_spread,
-                      batch.type);
-}
-
-int addParticles(int count, int, Vector position, float position_spread, Vector direction,
-                 float direction_spread, float size, float size_spread, float speed,
-                 float speed_spread, int age, int age_spread, unsigned char opacity,
-                 unsigned char opacity_spread, unsigned char r, unsigned char g, unsigned char b,
-                 unsigned char color_spread, ParticleType type) {
-  if (g_p_particle_listener != nullptr) {
-    g_p_particle_listener(ParticleBatch{
-        count, position, position_spread, direction, direction_spread, size, size_spread, speed,
-        speed_spread, age, age_spread, opacity, opacity_spread, r, g, b, color_spread, type});
-  }
+// Makes the batch's particles with the random numbers as they come.
+int scatter(const ParticleBatch& batch) {
+  [[maybe_unused]] const auto& [count, position, position_spread, direction, direction_spread, size,
+                                size_spread, speed, speed_spread, age, age_spread, opacity,
+                                opacity_spread, r, g, b, color_spread, type, seed] = batch;
   for (int i = 0; i < count; i++) {
     unsigned char this_opacity = opacity;
     if (opacity_spread != 0)
@@ -107,6 +88,30 @@ int addParticles(int count, int, Vector position, float position_spread, Vector 
     p_particle->setVelocity(velocity);
   }
   return 0;
+}
+
+}  // namespace
+
+void setParticleListener(void (*p_listener)(const ParticleBatch& batch)) {
+  g_p_particle_listener = p_listener;
+}
+
+int addParticles(int count, int, Vector position, float position_spread, Vector direction,
+                 float direction_spread, float size, float size_spread, float speed,
+                 float speed_spread, int age, int age_spread, unsigned char opacity,
+                 unsigned char opacity_spread, unsigned char r, unsigned char g, unsigned char b,
+                 unsigned char color_spread, ParticleType type) {
+  return addParticles(ParticleBatch{count, position, position_spread, direction, direction_spread,
+                                    size, size_spread, speed, speed_spread, age, age_spread,
+                                    opacity, opacity_spread, r, g, b, color_spread, type});
+}
+
+int addParticles(const ParticleBatch& asked) {
+  ParticleBatch batch = asked;
+  if (batch.seed < 0 && g_p_particle_listener != nullptr) batch.seed = randomNumber();
+  if (batch.seed >= 0) std::srand(static_cast<unsigned>(batch.seed));
+  if (g_p_particle_listener != nullptr) g_p_particle_listener(batch);
+  return scatter(batch);
 }
 
 void addParticleEffect(ParticleEffect effect, Vector position, float size, Color color) {

@@ -40,13 +40,18 @@ struct ParticleBatch {
   int age, age_spread;
   unsigned char opacity, opacity_spread, r, g, b, color_spread;
   ParticleType type;
+  // -1: scattered with the random numbers as they come. Otherwise the random numbers are
+  // seeded with it first, so that the same batch scatters the same particles.
+  int seed = -1;
 };
 
-// The same as the long form.
+// The same as the long form, seeded when the batch says so.
 int addParticles(const ParticleBatch& batch);
 
 // Hears of every batch asked for through addParticles (and the effects) before it is made, so
-// that a copy of the world elsewhere can scatter one of its own. One listener; null for none.
+// that a copy of the world elsewhere can scatter the same. While there is a listener every batch
+// is seeded: a seed is drawn from the random numbers and they are seeded with it, and the batch
+// the listener hears carries it. One listener; null for none.
 void setParticleListener(void (*p_listener)(const ParticleBatch& batch));
 
 // One of the four effects, scaled by `size`, in a named colour (CUSTOM: the effect's own).

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -70,7 +72,7 @@ std::vector<Record> records(const std::vector<std::string>& messages) {
         r.attributes = word(m, at + 4);
         at += 4 + n;
       } else if (r.kind == 'P') {
-        at += 4 + 40 + 8 + 6 + 4;
+        at += 4 + 40 + 8 + 6 + 4 + 4;
       } else if (r.kind == 'A') {
         std::uint32_t n = word(m, at + 1);
         r.type = m.substr(at + 5, n);
@@ -294,10 +296,10 @@ TEST_F(WorldMirrorTest, AWatcherTrustsNothingItReceives) {
       {"change to an unknown object", "S" + bytes({99, 12}) + position},
       {"deletion of an unknown object", "D" + bytes({99})},
       {"a billion particles",
-       "P" + bytes({1000000000}) + std::string(40 + 8 + 6, '\0') + bytes({0})},
+       "P" + bytes({1000000000}) + std::string(40 + 8 + 6, '\0') + bytes({0, 1})},
       {"particles that never age out", "P" + bytes({10}) + std::string(40, '\0') +
                                            bytes({2000000000, 5}) + std::string(6, '\0') +
-                                           bytes({0})},
+                                           bytes({0, 1})},
       {"unknown audio action", "A\x09" + bytes({3}) + "zap\x01"},
       {"unknown record kind", "Z"},
   };
@@ -337,4 +339,36 @@ TEST_F(WorldMirrorTest, ThreeWatchersAreServedAndAFourthWaits) {
     EXPECT_EQ(countKind(records(got), 'C'), 1) << "watcher " << i;
   }
   EXPECT_TRUE(peers[3]->take().empty());
+}
+
+// While a mirror listens, each batch is scattered from a seed it carries: a watcher given the
+// batch makes the same particles, grain for grain.
+TEST_F(WorldMirrorTest, ABatchScattersTheSameParticlesWhereverItIsReplayed) {
+  static qx::ParticleBatch heard;
+  qx::setParticleListener([](const qx::ParticleBatch& batch) { heard = batch; });
+  qx::addParticleEffect(qx::SPARKS, qx::Vector(20, 10), 2, qx::YELLOW);
+  qx::setParticleListener(nullptr);
+  ASSERT_GE(heard.seed, 0);
+  auto particles = [] {
+    std::vector<std::string> made;
+    qx::ObjectList all = qx::WorldManager::getInstance().getAllObjects(true);
+    for (int i = 0; i < all.getCount(); i++) {
+      auto* p = dynamic_cast<qx::Particle*>(all[i]);
+      if (p == nullptr) continue;
+      char text[160];
+      std::snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f %d %d %d", p->getPosition().getX(),
+                    p->getPosition().getY(), p->getVelocity().getX(), p->getVelocity().getY(),
+                    p->getAge(), p->getShape().getAlpha(), p->getShape().getRed());
+      made.push_back(text);
+    }
+    return made;
+  };
+  std::vector<std::string> there = particles();
+  ASSERT_EQ(there.size(), 100u);
+  qx::WorldManager::getInstance().markForDelete(
+      qx::WorldManager::getInstance().getAllObjects(true));
+  qx::WorldManager::getInstance().update();
+  std::rand();  // the random numbers are elsewhere now
+  ASSERT_EQ(qx::addParticles(heard), 0);
+  EXPECT_EQ(particles(), there);
 }

@@ -9,7 +9,6 @@
 #include "engine/core/LogManager.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventNetwork.h"
-#include "engine/events/EventStep.h"
 #include "engine/events/NetworkManager.h"
 #include "engine/extras/Particle.h"
 #include "engine/extras/ViewObject.h"

@@ -52,11 +52,11 @@ void sizeWorldToWindow() {
   world_manager.setViewSlack(Vector(1.0f / 3.0f, 1.0f / 3.0f));
 }
 
-void frameTurns() {
+void frameTurns(bool update_world) {
   DisplayManager::getInstance().presentFrame();
   InputManager::getInstance().getInput();
   WorldManager& world_manager = WorldManager::getInstance();
-  world_manager.update();
+  if (update_world) world_manager.update();
   world_manager.draw();
   NetworkManager& network_manager = NetworkManager::getInstance();
   if (network_manager.isStarted()) network_manager.frameTurn();

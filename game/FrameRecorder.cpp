@@ -8,8 +8,12 @@
 #include "engine/display/DisplayManager.h"
 #include "engine/events/Event.h"
 
-FrameRecorder::FrameRecorder(std::string folder, int every)
-    : m_folder(std::move(folder)), m_every(every < 1 ? 1 : every), m_steps(0), m_saved(0) {
+FrameRecorder::FrameRecorder(std::string folder, int every, bool pairs,
+                             std::function<int()> frame_shown)
+    : m_folder(std::move(folder)),
+      m_every(every < 1 ? 1 : every),
+      m_pairs(pairs),
+      m_frame_shown(std::move(frame_shown)) {
   setType("FrameRecorder");
   setSolidness(qx::SPECTRAL);
   setVisible(false);
@@ -28,11 +32,18 @@ FrameRecorder::~FrameRecorder() {
 
 int FrameRecorder::eventHandler(const qx::Event* p_e) {
   if (p_e->getType() != qx::STEP_EVENT) return 0;
-  // The first step comes before anything was drawn.
-  if (m_steps++ % m_every != 0 || m_steps == 1) return 1;
-  char name[32];
-  std::snprintf(name, sizeof(name), "/frame-%05d.png", m_saved);
   // At a step the window holds the frame drawn last, not yet shown: what the player sees next.
-  if (qx::DisplayManager::getInstance().saveFrame(m_folder + name) == 0) m_saved++;
+  // The first step comes before anything was drawn.
+  const int frame = m_frame_shown ? m_frame_shown() : m_steps - 1;
+  m_steps++;
+  // A frame shown twice (a watcher that has had nothing new) is saved once.
+  if (frame < 0 || frame == m_last) return 1;
+  if (frame % m_every != 0 && !(m_pairs && (frame + 1) % m_every == 0)) return 1;
+  char name[32];
+  std::snprintf(name, sizeof(name), "/frame-%06d.png", frame);
+  if (qx::DisplayManager::getInstance().saveFrame(m_folder + name) == 0) {
+    m_saved++;
+    m_last = frame;
+  }
   return 1;
 }

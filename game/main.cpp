@@ -1,13 +1,16 @@
 // Halvorn's entry: starts the engine and the game, runs the game loop until the game ends,
 // and stops everything again. Options: --demo (the autopilot plays one game, then the program
 // ends), --idle-steps N (quiet steps on the start screen before the autopilot's demo),
-// --record DIR and --record-every N (save every Nth frame as a PNG), --serve [PORT] (play and let
+// --record DIR and --record-every N (save every Nth frame as a PNG; --record-pairs saves the frame
+// before each as well; a served game's frames and its watchers' are numbered alike), --serve
+// [PORT] (play and let
 // up to three watchers see the game, on the loopback address unless --serve-address ADDRESS
 // says otherwise) and --watch HOST:PORT (show a served game; Q closes it); other arguments are
 // ignored.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/Quorvex.h"
@@ -28,6 +31,7 @@ struct Options {
   int idle_steps = DEFAULT_IDLE_STEPS;
   std::string record_folder;
   int record_every = 3;
+  bool record_pairs = false;
   bool serve = false;
   int serve_port = DEFAULT_SERVE_PORT;
   std::string serve_address = "127.0.0.1";
@@ -50,6 +54,7 @@ Options readOptions(int argc, char** argv) {
     if (std::strcmp(argv[i], "--record-every") == 0)
       options.record_every = countAfter(argc, argv, i, options.record_every);
     if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) options.record_folder = argv[i + 1];
+    if (std::strcmp(argv[i], "--record-pairs") == 0) options.record_pairs = true;
     if (std::strcmp(argv[i], "--serve") == 0) {
       options.serve = true;
       options.serve_port = countAfter(argc, argv, i, options.serve_port);
@@ -100,9 +105,18 @@ class WatcherKeys : public qx::Object {
   }
 };
 
+// Records the frames as the options ask, numbered as the mirror numbers them when there is one.
+void record(const Options& options, const qx::WorldMirror* p_mirror) {
+  if (options.record_folder.empty()) return;
+  std::function<int()> frame_shown;
+  if (p_mirror != nullptr) frame_shown = [p_mirror] { return p_mirror->getFrameShown(); };
+  new FrameRecorder(options.record_folder, options.record_every, options.record_pairs, frame_shown);
+}
+
 // Connects to the served game and shows it until it ends or Q is pressed: 0, or 1 (on standard
 // error) when the game cannot be reached.
-int watch(const std::string& where) {
+int watch(const Options& options) {
+  const std::string& where = options.watch;
   size_t colon = where.rfind(':');
   int port = colon == std::string::npos ? 0 : std::atoi(where.c_str() + colon + 1);
   qx::NetworkManager& network = qx::NetworkManager::getInstance();
@@ -112,7 +126,7 @@ int watch(const std::string& where) {
     return cannotRun("watching needs networking (it is off in qx-config.txt).");
   int sock = network.connect(where.substr(0, colon), port);
   if (sock < 0) return cannotRun("no served game at " + where + " (see quorvex.log).");
-  new qx::WorldMirror(qx::WorldMirror::WATCH, sock);
+  record(options, new qx::WorldMirror(qx::WorldMirror::WATCH, sock));
   new WatcherKeys;
   qx::GameManager::getInstance().run();
   LevelManager::getInstance().shutDown();
@@ -146,11 +160,8 @@ int main(int argc, char** argv) {
   log_manager.writeLog("Welcome to Halvorn. A game by Quenn and Tarv");
   loadResources();
   registerMirroredTypes();
-  if (!options.watch.empty()) {
-    if (!options.record_folder.empty())
-      new FrameRecorder(options.record_folder, options.record_every);
-    return watch(options.watch);
-  }
+  if (!options.watch.empty()) return watch(options);
+  qx::WorldMirror* p_mirror = nullptr;
   if (options.serve) {
     qx::NetworkManager& network = qx::NetworkManager::getInstance();
     if (!network.isStarted())
@@ -158,12 +169,11 @@ int main(int argc, char** argv) {
     if (network.listen(options.serve_port, options.serve_address) != 0)
       return cannotRun("cannot serve on " + options.serve_address + " port " +
                        std::to_string(options.serve_port) + " (see quorvex.log).");
-    new qx::WorldMirror(qx::WorldMirror::SERVE);
+    p_mirror = new qx::WorldMirror(qx::WorldMirror::SERVE);
   }
   // The demo goes straight to its game.
   if (!options.demo) qx::splash();
-  if (!options.record_folder.empty())
-    new FrameRecorder(options.record_folder, options.record_every);
+  record(options, p_mirror);
   new GameStart;
   new DemoDirector(options.demo, options.idle_steps);
 

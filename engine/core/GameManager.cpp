@@ -109,10 +109,11 @@ void GameManager::run() {
 
   do {
     clock.delta();
-    EventStep step(m_step_count);
-    onEvent(&step);
-
-    parts.frameTurns();
+    if (m_loop_steps) {
+      EventStep step(m_step_count);
+      onEvent(&step);
+    }
+    parts.frameTurns(m_loop_steps);
     // Searching gets most of what is left of the frame; lateness is judged after it.
     parts.pathTurn(pacer.pathBudget(clock.split()));
 

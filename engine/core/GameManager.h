@@ -42,6 +42,11 @@ class GameManager : public Manager {
   int getFrameTime() const { return m_frame_time; }
   // The number of the current frame; frames completed since run() began.
   int getStepCount() const { return m_step_count; }
+  // Whether each frame of the loop steps the world (the default): a step event, then the world
+  // update. A world kept in step with another one (a watcher's copy of a served game) takes its
+  // steps as that one's frames come instead, and the loop only takes input, draws and talks.
+  void setLoopSteps(bool loop_steps) { m_loop_steps = loop_steps; }
+  bool getLoopSteps() const { return m_loop_steps; }
 
  private:
   GameManager();
@@ -50,6 +55,7 @@ class GameManager : public Manager {
   std::atomic<bool> m_stop_requested;
   int m_frame_time;
   int m_step_count;
+  bool m_loop_steps = true;
   std::string m_failure;
 };
 

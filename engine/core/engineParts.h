@@ -26,8 +26,9 @@ struct EngineParts {
   int manager_count;
   // Once every manager runs: the world and the view as large as the window.
   void (*afterStartUp)();
-  // A frame's turns after the step event: present, input, world update and draw, network.
-  void (*frameTurns)();
+  // A frame's turns after the step event: present, input, world update (unless told not to)
+  // and draw, network.
+  void (*frameTurns)(bool update_world);
   // Searching gets the time given, in milliseconds, after the other turns.
   void (*pathTurn)(int budget_ms);
 };

@@ -9,6 +9,7 @@
 #include "engine/core/LogManager.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventNetwork.h"
+#include "engine/events/EventStep.h"
 #include "engine/events/NetworkManager.h"
 #include "engine/extras/Particle.h"
 #include "engine/extras/ViewObject.h"
@@ -27,6 +28,10 @@ const char REMOVE = 'D';
 const char PARTICLES = 'P';
 const char AUDIO = 'A';
 const char GAME_OVER = 'G';
+// A frame begins: its number, then a step of the world. What follows until UPDATE was made
+// before the frame's world update, what comes after it during or after the update.
+const char FRAME = 'F';
+const char UPDATE = 'U';
 
 // Limits a watcher holds what it receives to.
 const std::uint32_t MAX_TYPE_NAME = 256;
@@ -99,6 +104,12 @@ std::string createRecord(Object* p_object) {
   return record;
 }
 
+std::string frameRecord(int frame) {
+  std::string record(1, FRAME);
+  putInt(record, frame);
+  return record;
+}
+
 std::string audioRecord(AudioCue::Action action, const std::string& label, bool loop) {
   std::string record(1, AUDIO);
   putByte(record, action);
@@ -156,10 +167,10 @@ class MessageReader {
 WorldMirror::WorldMirror(Role role, int sock) : m_role(role), m_sock(sock) {
   setType("qx-world-mirror");
   setSolidness(SPECTRAL);
-  // Serving, the mirror takes its turn as the world is drawn, first of all (the lowest altitude,
-  // made before the game's objects): it sends what this frame shows, each sprite at the frame
-  // it is about to draw.
-  setVisible(role == SERVE);
+  // The mirror takes its turn as the world is drawn, first of all (the lowest altitude, made
+  // before the game's objects). Serving, it sends what this frame shows, each sprite at the
+  // frame it is about to draw; watching, it notes which of the server's frames is drawn.
+  setVisible(true);
   setAltitude(0);
   setAlwaysDrawn(true);
   if (g_p_mirror != nullptr) {
@@ -177,6 +188,8 @@ WorldMirror::WorldMirror(Role role, int sock) : m_role(role), m_sock(sock) {
     for (int i = 0; i < network.getConnectionCount(); i++)
       m_joining.insert(network.getConnection(i));
   }
+  // A watcher's world steps as the server's frames come, not as its own loop runs.
+  if (role == WATCH) GameManager::getInstance().setLoopSteps(false);
   logger().writeLog(1, "WorldMirror: %s.", role == SERVE ? "serving" : "watching");
 }
 
@@ -186,6 +199,7 @@ WorldMirror::~WorldMirror() {
     setAudioListener(nullptr);
     sendToWatchers({std::string(1, GAME_OVER)}, m_watchers);
   }
+  if (m_role == WATCH) GameManager::getInstance().setLoopSteps(true);
   if (g_p_mirror == this) g_p_mirror = nullptr;
 }
 
@@ -208,7 +222,12 @@ Object* WorldMirror::getMirrored(int id) const {
 }
 
 int WorldMirror::draw() {
-  if (m_role == SERVE) serveFrame();
+  if (m_role == SERVE) {
+    m_frame_shown++;
+    serveFrame();
+  } else {
+    m_frame_shown = m_server_frame;
+  }
   return 0;
 }
 
@@ -256,7 +275,7 @@ void WorldMirror::onParticles(const ParticleBatch& batch) {
     putByte(record, value);
   putInt(record, batch.type);
   putInt(record, batch.seed);
-  g_p_mirror->m_pending.push_back(std::move(record));
+  g_p_mirror->pending().push_back(std::move(record));
 }
 
 void WorldMirror::onAudio(const AudioCue& cue) {
@@ -264,11 +283,27 @@ void WorldMirror::onAudio(const AudioCue& cue) {
   if (cue.action == AudioCue::MUSIC_PLAY) g_p_mirror->m_music_playing[cue.label] = cue.loop;
   if (cue.action == AudioCue::MUSIC_PAUSE || cue.action == AudioCue::MUSIC_STOP)
     g_p_mirror->m_music_playing.erase(cue.label);
-  g_p_mirror->m_pending.push_back(audioRecord(cue.action, cue.label, cue.loop));
+  g_p_mirror->pending().push_back(audioRecord(cue.action, cue.label, cue.loop));
+}
+
+std::vector<std::string>& WorldMirror::pending() {
+  // Made after the last frame was drawn and before this frame's world update began, or since.
+  const bool before = WorldManager::getInstance().getUpdateCount() == m_updates_drawn;
+  return before ? m_pending_before : m_pending_after;
 }
 
 void WorldMirror::serveFrame() {
   Outbox delta;
+  // Every frame is numbered, changed or not, so that a watcher always knows which it shows and
+  // steps its world when the server's does; what was made in the frame goes on the same side of
+  // the world's update as it was made.
+  std::vector<std::string> before, after;
+  before.swap(m_pending_before);
+  after.swap(m_pending_after);
+  m_updates_drawn = WorldManager::getInstance().getUpdateCount();
+  delta.add(frameRecord(m_frame_shown));
+  for (const std::string& record : before) delta.add(record);
+  delta.add(std::string(1, UPDATE));
   std::set<int> present;
   ObjectList all = WorldManager::getInstance().getAllObjects(true);
   for (int i = 0; i < all.getCount(); i++) {
@@ -305,23 +340,27 @@ void WorldMirror::serveFrame() {
     delta.add(record);
     it = m_sent.erase(it);
   }
-  for (const std::string& record : m_pending) delta.add(record);
-  m_pending.clear();
+  for (const std::string& record : after) delta.add(record);
   sendToWatchers(delta.messages, m_watchers);
 
   // Those who joined get the world as it is now, after the changes above.
   if (!m_joining.empty()) {
     std::set<int> joining;
     joining.swap(m_joining);
-    sendToWatchers(snapshot().messages, joining);
+    sendToWatchers(snapshot(before, after).messages, joining);
     for (int sock : joining) {
       if (NetworkManager::getInstance().getQueueLength(sock) >= 0) m_watchers.insert(sock);
     }
   }
 }
 
-WorldMirror::Outbox WorldMirror::snapshot() {
+WorldMirror::Outbox WorldMirror::snapshot(const std::vector<std::string>& before,
+                                          const std::vector<std::string>& after) {
   Outbox whole;
+  whole.add(frameRecord(m_frame_shown));
+  // The particles and sounds of this frame too; those of earlier frames are gone by.
+  for (const std::string& record : before) whole.add(record);
+  whole.add(std::string(1, UPDATE));
   ObjectList all = WorldManager::getInstance().getAllObjects(true);
   for (int i = 0; i < all.getCount(); i++) {
     Object* p_object = all[i];
@@ -329,6 +368,7 @@ WorldMirror::Outbox WorldMirror::snapshot() {
   }
   for (const auto& [label, loop] : m_music_playing)
     whole.add(audioRecord(AudioCue::MUSIC_PLAY, label, loop));
+  for (const std::string& record : after) whole.add(record);
   return whole;
 }
 
@@ -463,6 +503,19 @@ bool WorldMirror::applyParticles(MessageReader& reader) {
   return true;
 }
 
+void WorldMirror::beginFrame() {
+  endFrame();  // a frame whose update never came
+  EventStep step(m_server_frame);
+  GameManager::getInstance().onEvent(&step);
+  m_update_due = true;
+}
+
+void WorldMirror::endFrame() {
+  if (!m_update_due) return;
+  m_update_due = false;
+  WorldManager::getInstance().update();
+}
+
 bool WorldMirror::applyAudio(MessageReader& reader) {
   unsigned char action = 0, loop = 0;
   std::string label;
@@ -495,6 +548,7 @@ bool WorldMirror::applyAudio(MessageReader& reader) {
 void WorldMirror::apply(const char* p_data, int bytes) {
   if (p_data == nullptr || bytes <= 0) return;
   MessageReader reader(p_data, static_cast<std::size_t>(bytes));
+  int frames = 0;
   while (!reader.done()) {
     unsigned char kind = 0;
     reader.byte(kind);
@@ -514,6 +568,22 @@ void WorldMirror::apply(const char* p_data, int bytes) {
         break;
       case AUDIO:
         whole = applyAudio(reader);
+        break;
+      case FRAME:
+        // One frame a message: each makes the world take a step.
+        if (++frames > 1) {
+          m_skipped++;
+          logger().writeLog(
+              "WorldMirror: Warning! A second frame in one message from the server; the rest of "
+              "it is skipped.");
+          return;
+        }
+        whole = reader.integer(m_server_frame);
+        if (whole) beginFrame();
+        break;
+      case UPDATE:
+        endFrame();
+        whole = true;
         break;
       case GAME_OVER:
         logger().writeLog("WorldMirror: the served game is over.");

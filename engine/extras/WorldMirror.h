@@ -8,11 +8,15 @@
 // (position, box, sprite, altitude, shape, visibility, activity, type, and a view object's value
 // and appearance); how objects behave stays with the server. Particles are not sent one by one:
 // the batches asked for are, each with the seed it was scattered from, and each watcher
-// scatters the same particles. Only objects
+// scatters the same particles. Each frame's changes come after the frame's number (counted by the
+// serving mirror), so that a watcher knows which of the server's frames it shows. Only objects
 // of types registered with registerType() are sent; a watcher that cannot keep up is dropped by
 // the network manager (network_max_pending), and the served game never waits.
 //
-// Watching: what arrives from the server is applied as it comes. Objects are made by the
+// Watching: what arrives from the server is applied as it comes. The watcher's world takes a
+// step (a step event and an update) for each of the server's frames, not for each of its own
+// loop's, so that the particles it scatters age and move as the server's do, frame for frame,
+// however the two loops' pace differs. Objects are made by the
 // factory registered for their type name and filled in with deserialize; they carry no
 // interests, so the watcher's keys and mouse never reach them. Nothing received is trusted:
 // a record that is cut short, too large, of an unknown type, for an unknown object or refused by
@@ -59,11 +63,16 @@ class WorldMirror : public Object {
   static void clearTypes();
 
   int eventHandler(const Event* p_e) override;
-  // Serving: sends the frame's changes (the mirror is drawn before anything else). Draws
-  // nothing.
+  // Serving: sends the frame's changes (the mirror is drawn before anything else). Watching:
+  // notes the server's frame being drawn. Draws nothing.
   int draw() override;
 
   Role getRole() const { return m_role; }
+  // The number of the frame drawn last, as the server counts the frames it serves (from 0, across
+  // game loops): serving, the frame sent; watching, the latest frame received before it was
+  // drawn. The same frame has the same number on the server and on every watcher; -1 before
+  // the first.
+  int getFrameShown() const { return m_frame_shown; }
   // Serving: bytes sent to a watcher so far (its socket); -1 for none.
   long long getBytesSent(int sock) const;
   // Watching: objects mirrored now, and records skipped so far.
@@ -83,7 +92,9 @@ class WorldMirror : public Object {
   };
   void serveFrame();
   void sendToWatchers(const std::vector<std::string>& messages, const std::set<int>& watchers);
-  Outbox snapshot();
+  // The world whole, with this frame's particle and audio records made before its update and
+  // since.
+  Outbox snapshot(const std::vector<std::string>& before, const std::vector<std::string>& after);
   static void onParticles(const ParticleBatch& batch);
   static void onAudio(const AudioCue& cue);
   // Watching: each applies one record, false when it is cut short or too large.
@@ -92,11 +103,15 @@ class WorldMirror : public Object {
   bool applyDelete(MessageReader& reader);
   bool applyParticles(MessageReader& reader);
   bool applyAudio(MessageReader& reader);
+  // A frame's step of the world, and its update.
+  void beginFrame();
+  void endFrame();
   bool applyRecord(Object* p_object, const std::string& record, int id);
   void skip(const std::string& why, int id);
 
   Role m_role;
   int m_sock;  // watching: the server's connection
+  int m_frame_shown = -1;
   // Serving: the animation each object showed when last sent, by id. Watchers' copies do not
   // animate by themselves: each new frame of an animation is sent.
   struct Shown {
@@ -107,11 +122,17 @@ class WorldMirror : public Object {
   std::set<int> m_watchers;  // sockets that have had the whole world
   std::set<int> m_joining;   // sockets that still need it
   std::map<int, long long> m_bytes_sent;
-  std::vector<std::string> m_pending;           // particle and audio records since the last frame
+  // Particle and audio records since the last frame, made before its world update and since.
+  std::vector<std::string> m_pending_before;
+  std::vector<std::string> m_pending_after;
+  long long m_updates_drawn = 0;  // the world's updates when the last frame was drawn
+  std::vector<std::string>& pending();
   std::map<std::string, bool> m_music_playing;  // label: looping, for watchers who join later
   // Watching.
   std::map<int, Object*> m_mirrored;  // server id: local object
   std::set<int> m_ignored;            // server ids of objects skipped when they were made
+  std::int32_t m_server_frame = -1;   // the frame number of the latest message
+  bool m_update_due = false;          // its step was taken, its update not yet
   int m_skipped = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/extras/particles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -13,9 +14,27 @@ namespace qx {
 
 namespace {
 
+// The random numbers a batch is scattered with: the game's own as they come, or for a batch
+// with a seed a sequence of its own, which nothing else in the program draws from (other threads
+// use the game's), so that the same seed scatters the same particles wherever it is replayed.
+class Dice {
+ public:
+  explicit Dice(int seed) : m_state(static_cast<std::uint32_t>(seed)), m_seeded(seed >= 0) {}
+  // 0 to 32767, as randomNumber().
+  int next() {
+    if (!m_seeded) return randomNumber();
+    m_state = m_state * 1103515245u + 12345u;
+    return static_cast<int>((m_state >> 16) & 0x7fffu);
+  }
+
+ private:
+  std::uint32_t m_state;
+  bool m_seeded;
+};
+
 // A value spread uniformly over [-spread/2, spread/2] around `value`.
-float spreadFloat(float value, float spread) {
-  return value + static_cast<float>(randomNumber()) / 32767.0f * spread - spread * 0.5f;
+float spreadFloat(Dice& dice, float value, float spread) {
+  return value + static_cast<float>(dice.next()) / 32767.0f * spread - spread * 0.5f;
 }
 
 unsigned char clampByte(int value) {
@@ -24,22 +43,23 @@ unsigned char clampByte(int value) {
 
 void (*g_p_particle_listener)(const ParticleBatch&) = nullptr;
 
-// Makes the batch's particles with the random numbers as they come.
+// Makes the batch's particles.
 int scatter(const ParticleBatch& batch) {
+  Dice dice(batch.seed);
   [[maybe_unused]] const auto& [count, position, position_spread, direction, direction_spread, size,
                                 size_spread, speed, speed_spread, age, age_spread, opacity,
                                 opacity_spread, r, g, b, color_spread, type, seed] = batch;
   for (int i = 0; i < count; i++) {
     unsigned char this_opacity = opacity;
     if (opacity_spread != 0)
-      this_opacity = clampByte(opacity + randomNumber() % opacity_spread - opacity_spread / 2);
+      this_opacity = clampByte(opacity + dice.next() % opacity_spread - opacity_spread / 2);
     int this_age = age;
-    if (age_spread != 0) this_age = age + randomNumber() % age_spread - age_spread / 2;
+    if (age_spread != 0) this_age = age + dice.next() % age_spread - age_spread / 2;
     float this_size = size;
-    if (size_spread != 0) this_size = spreadFloat(size, size_spread);
+    if (size_spread != 0) this_size = spreadFloat(dice, size, size_spread);
     unsigned char rgb[3] = {r, g, b};
     if (color_spread != 0) {
-      int offset = randomNumber() % color_spread - color_spread / 2;
+      int offset = dice.next() % color_spread - color_spread / 2;
       for (unsigned char& channel : rgb) {
         if (channel != 0) channel = clampByte(channel + offset);
       }
@@ -64,24 +84,24 @@ int scatter(const ParticleBatch& batch) {
 
     float dx, dy;
     if (direction.getX() == 0 && direction.getY() == 0) {
-      dx = static_cast<float>(randomNumber() - randomNumber()) / 32767.0f;
-      dy = static_cast<float>(randomNumber() - randomNumber()) / 32767.0f;
+      dx = static_cast<float>(dice.next() - dice.next()) / 32767.0f;
+      dy = static_cast<float>(dice.next() - dice.next()) / 32767.0f;
     } else {
       dx = direction.getX();
       dy = direction.getY();
       if (direction_spread != 0) {
-        dx = spreadFloat(dx, direction_spread);
-        dy = spreadFloat(dy, direction_spread);
+        dx = spreadFloat(dice, dx, direction_spread);
+        dy = spreadFloat(dice, dy, direction_spread);
       }
     }
     Vector velocity(dx, dy);
     velocity.normalize();
-    velocity.scale(speed_spread != 0 ? spreadFloat(speed, speed_spread) : speed);
+    velocity.scale(speed_spread != 0 ? spreadFloat(dice, speed, speed_spread) : speed);
 
     Vector where = position;
     if (position_spread != 0) {
-      float x = spreadFloat(where.getX(), position_spread);
-      float y = spreadFloat(where.getY(), position_spread);
+      float x = spreadFloat(dice, where.getX(), position_spread);
+      float y = spreadFloat(dice, where.getY(), position_spread);
       where = Vector(x, y);
     }
     p_particle->setPosition(where);
@@ -109,7 +129,6 @@ int addParticles(int count, int, Vector position, float position_spread, Vector 
 int addParticles(const ParticleBatch& asked) {
   ParticleBatch batch = asked;
   if (batch.seed < 0 && g_p_particle_listener != nullptr) batch.seed = randomNumber();
-  if (batch.seed >= 0) std::srand(static_cast<unsigned>(batch.seed));
   if (g_p_particle_listener != nullptr) g_p_particle_listener(batch);
   return scatter(batch);
 }

@@ -40,8 +40,9 @@ struct ParticleBatch {
   int age, age_spread;
   unsigned char opacity, opacity_spread, r, g, b, color_spread;
   ParticleType type;
-  // -1: scattered with the random numbers as they come. Otherwise the random numbers are
-  // seeded with it first, so that the same batch scatters the same particles.
+  // -1: scattered with the random numbers as they come (randomNumber()). Otherwise scattered
+  // with a sequence of random numbers of its own that starts from it, so that the same batch
+  // scatters the same particles wherever and whenever it is made.
   int seed = -1;
 };
 
@@ -50,8 +51,8 @@ int addParticles(const ParticleBatch& batch);
 
 // Hears of every batch asked for through addParticles (and the effects) before it is made, so
 // that a copy of the world elsewhere can scatter the same. While there is a listener every batch
-// is seeded: a seed is drawn from the random numbers and they are seeded with it, and the batch
-// the listener hears carries it. One listener; null for none.
+// without a seed is given one, drawn from the random numbers, and the batch the listener hears
+// carries it. One listener; null for none.
 void setParticleListener(void (*p_listener)(const ParticleBatch& batch));
 
 // One of the four effects, scaled by `size`, in a named colour (CUSTOM: the effect's own).

@@ -187,6 +187,7 @@ int WorldManager::moveObject(Object* p_o, Vector where) {
 }
 
 void WorldManager::update() {
+  m_updates++;
   ObjectList movers = m_scene_graph.activeObjects();
   int index = 0;
   for (ObjectListIterator li(&movers); !li.isDone(); li.next()) {

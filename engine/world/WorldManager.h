@@ -48,6 +48,9 @@ class WorldManager : public Manager {
 
   // Moves every active object, then deletes what was marked.
   void update();
+  // How many updates have begun since start-up: what happens in a frame before its update
+  // sees one fewer than what happens during or after it.
+  long long getUpdateCount() const { return m_updates; }
   // Draws the visible objects inside the view, altitude 0 first.
   void draw();
 
@@ -83,6 +86,7 @@ class WorldManager : public Manager {
   Box m_boundary;
   Box m_view;
   Vector m_view_slack;
+  long long m_updates = 0;
 };
 
 // The side or corner of `other`'s box that p_o, moving along its velocity, runs into: (0, -1)

@@ -6,8 +6,14 @@
 
 #include <unistd.h>
 
+#include <SFML/Graphics/Image.hpp>
+
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,20 +35,24 @@ const PixelRect SMALL_WINDOW{0, 0, 512, 384};
 // Rows 0 to 20 of 24: above the heads-up views.
 const PixelRect SMALL_PLAY_AREA{0, 0, 512, 336};
 
-Launch served(const std::string& frame_time = "10", bool demo = true) {
+Launch served(const std::string& frame_time = "10", bool demo = true,
+              const std::vector<std::string>& more = {}) {
   std::vector<std::string> args = {"--serve", port()};
   if (demo) args.push_back("--demo");
+  args.insert(args.end(), more.begin(), more.end());
   return Launch()
       .withConfig("frame_time:" + frame_time + ",\nwindow_title:Served,\n" + SMALL)
       .withTitle("Served")
       .withArgs(args);
 }
 
-Launch watcher(const std::string& title) {
+Launch watcher(const std::string& title, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = {"--watch", "127.0.0.1:" + port()};
+  args.insert(args.end(), more.begin(), more.end());
   return Launch()
       .withConfig("frame_time:10,\nwindow_title:" + title + ",\n" + SMALL)
       .withTitle(title)
-      .withArgs({"--watch", "127.0.0.1:" + port()});
+      .withArgs(args);
 }
 
 // Starts a program and puts its window at (x, y); false when the window does not come.
@@ -68,13 +78,130 @@ bool sameWalls(Program& a, Program& b) {
   return pa > 500 && std::labs(pa - pb) * 20 < pa;
 }
 
+// Frames are saved every RECORD_EVERY frames, numbered as the server numbers them; the server
+// saves the frame before each too, to show what moved between the two.
+const int RECORD_EVERY = 15;
+const std::vector<std::string> SERVER_RECORDS = {"--record", "frames", "--record-every",
+                                                 std::to_string(RECORD_EVERY), "--record-pairs"};
+const std::vector<std::string> WATCHER_RECORDS = {"--record", "frames", "--record-every",
+                                                  std::to_string(RECORD_EVERY)};
+
+std::string frameFile(const RunDir& dir, int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frames/frame-%06d.png", frame);
+  return dir.path() + name;
+}
+
+// The cells (80 x 24 over the picture) in which two pictures of one size differ at all.
+std::vector<bool> differingCells(const sf::Image& a, const sf::Image& b) {
+  const sf::Vector2u size = a.getSize();
+  std::vector<bool> cells(80 * 24, false);
+  for (unsigned y = 0; y < size.y; y++) {
+    for (unsigned x = 0; x < size.x; x++) {
+      if (a.getPixel(x, y) != b.getPixel(x, y))
+        cells[(y * 24 / size.y) * 80 + x * 80 / size.x] = true;
+    }
+  }
+  return cells;
+}
+
+// What the server showed in a frame: the level-clear screen (a large green picture), the win
+// screen (yellow), the game-over picture (red), or a level being played.
+enum class Scene { LEVEL_CLEAR, WIN, GAME_OVER, PLAY };
+Scene sceneOf(const sf::Image& image) {
+  long green = 0, yellow = 0, red = 0;
+  const sf::Vector2u size = image.getSize();
+  // Above the heads-up views, which are green too.
+  for (unsigned y = 0; y < size.y * 20 / 24; y++) {
+    for (unsigned x = 0; x < size.x; x++) {
+      const sf::Color c = image.getPixel(x, y);
+      green += c == sf::Color::Green;
+      yellow += c == sf::Color::Yellow;
+      red += c == sf::Color::Red;
+    }
+  }
+  if (green > 1500) return Scene::LEVEL_CLEAR;
+  if (yellow > 1500) return Scene::WIN;
+  if (red > 1500) return Scene::GAME_OVER;
+  return Scene::PLAY;
+}
+
+// The server's and a watcher's frames of the same number, compared cell by cell: where they
+// differ, the server's picture must have changed since its frame before (an object that moved
+// in the last frame). Frames the watcher never showed (two arrived between its drawings) are
+// not compared.
+struct FrameMatch {
+  std::vector<int> compared;        // frame numbers
+  std::vector<Scene> scenes;        // what each showed
+  int identical = 0;                // frames equal pixel for pixel
+  int most_cells = 0;               // the most cells that differed in one frame
+  std::vector<std::string> faults;  // cells that differed where nothing moved
+};
+
+FrameMatch matchFrames(const RunDir& server, const RunDir& watcher) {
+  FrameMatch match;
+  std::vector<int> frames;
+  for (const auto& entry : std::filesystem::directory_iterator(server.path() + "/frames")) {
+    int frame = -1;
+    if (std::sscanf(entry.path().filename().c_str(), "frame-%d.png", &frame) == 1 &&
+        frame % RECORD_EVERY == 0)
+      frames.push_back(frame);
+  }
+  std::sort(frames.begin(), frames.end());
+  for (int frame : frames) {
+    sf::Image shown, before, seen;
+    if (!std::filesystem::exists(frameFile(watcher, frame)) ||
+        !std::filesystem::exists(frameFile(server, frame - 1)))
+      continue;
+    if (!shown.loadFromFile(frameFile(server, frame)) ||
+        !before.loadFromFile(frameFile(server, frame - 1)) ||
+        !seen.loadFromFile(frameFile(watcher, frame)) || seen.getSize() != shown.getSize()) {
+      match.faults.push_back("frame " + std::to_string(frame) + " could not be read");
+      continue;
+    }
+    const std::vector<bool> differ = differingCells(shown, seen);
+    const std::vector<bool> moved = differingCells(before, shown);
+    int cells = 0, still = 0;
+    std::ostringstream where;
+    for (int i = 0; i < 80 * 24; i++) {
+      cells += differ[i];
+      if (!differ[i] || moved[i]) continue;
+      if (++still <= 8) where << " (" << i % 80 << "," << i / 80 << ")";
+    }
+    if (still > 0)
+      match.faults.push_back("frame " + std::to_string(frame) + ": " + std::to_string(still) +
+                             " cells differ where nothing moved:" + where.str());
+    match.compared.push_back(frame);
+    match.scenes.push_back(sceneOf(shown));
+    match.identical += cells == 0;
+    match.most_cells = std::max(match.most_cells, cells);
+  }
+  return match;
+}
+
+// How many runs of consecutive compared frames show `scene`.
+int runsOf(const FrameMatch& match, Scene scene) {
+  int runs = 0;
+  for (size_t i = 0; i < match.scenes.size(); i++)
+    runs += match.scenes[i] == scene && (i == 0 || match.scenes[i - 1] != scene);
+  return runs;
+}
+
+std::string describe(const FrameMatch& match) {
+  std::ostringstream out;
+  out << match.compared.size() << " frames compared, " << match.identical << " identical, at most "
+      << match.most_cells << " cells differing;";
+  for (const std::string& fault : match.faults) out << "\n  " << fault;
+  return out.str();
+}
+
 }  // namespace
 
 TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
   RunDir server_dir, first_dir, late_dir, killed_dir;
-  Program server(server_dir, served());
+  Program server(server_dir, served("10", true, SERVER_RECORDS));
   ASSERT_TRUE(place(server, 0, 0));
-  Program first(first_dir, watcher("First"));
+  Program first(first_dir, watcher("First", WATCHER_RECORDS));
   ASSERT_TRUE(place(first, 520, 0));
   // The first watcher shows level 1's walls as the server does.
   EXPECT_TRUE(waitUntil([&] { return sameWalls(server, first); }, 20));
@@ -101,15 +228,24 @@ TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
     EXPECT_FALSE(logHas(*p_watcher, "WorldMirror: Warning!"));
   }
   EXPECT_TRUE(logHas(server, "Autopilot: level 5 cleared"));
+
+  // The first watcher's frames match the server's, through all five levels, the level-clear
+  // screens between them and the win screen.
+  const FrameMatch match = matchFrames(server_dir, first_dir);
+  std::printf("served demo and its first watcher: %s\n", describe(match).c_str());
+  EXPECT_TRUE(match.faults.empty()) << describe(match);
+  EXPECT_GE(runsOf(match, Scene::PLAY), 5) << describe(match);
+  EXPECT_GE(runsOf(match, Scene::LEVEL_CLEAR), 4) << describe(match);
+  EXPECT_GE(runsOf(match, Scene::WIN), 1) << describe(match);
 }
 
 // A game lost as the time runs out: the watcher sees the start screen, the level, the game-over
 // picture and the start screen again, and ends when the player quits.
 TEST(Watch, AWatcherSeesAGameLost) {
   RunDir server_dir, watcher_dir;
-  Program server(server_dir, served("4", false));
+  Program server(server_dir, served("4", false, SERVER_RECORDS));
   ASSERT_TRUE(place(server, 0, 0));
-  Program seen(watcher_dir, watcher("Seen"));
+  Program seen(watcher_dir, watcher("Seen", WATCHER_RECORDS));
   ASSERT_TRUE(place(seen, 520, 0));
   auto yellow = [](Program& p) { return count(p.shot(), SMALL_WINDOW, YELLOW); };
   auto red = [](Program& p) { return count(p.shot(), SMALL_WINDOW, RED); };
@@ -130,6 +266,13 @@ TEST(Watch, AWatcherSeesAGameLost) {
   EXPECT_EQ(server.waitForExit(30), 0);
   EXPECT_EQ(seen.waitForExit(20), 0);
   EXPECT_FALSE(logHas(seen, "WorldMirror: Warning!"));
+
+  // The watcher's frames match the server's: the level and the game-over picture.
+  const FrameMatch match = matchFrames(server_dir, watcher_dir);
+  std::printf("served lost game and its watcher: %s\n", describe(match).c_str());
+  EXPECT_TRUE(match.faults.empty()) << describe(match);
+  EXPECT_GE(runsOf(match, Scene::PLAY), 1) << describe(match);
+  EXPECT_GE(runsOf(match, Scene::GAME_OVER), 1) << describe(match);
 }
 
 TEST(Watch, NoServedGameIsOneLineAndExitStatus1) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "engine/core/GameManager.h"
 #include "engine/events/Event.h"
+#include "engine/events/EventStep.h"
 #include "engine/events/NetworkManager.h"
 #include "engine/extras/Particle.h"
 #include "engine/extras/ViewObject.h"
@@ -51,13 +53,19 @@ std::uint32_t word(const std::string& bytes, size_t at) {
   return value;
 }
 
-// The records of the messages, as far as the test needs to read them.
-std::vector<Record> records(const std::vector<std::string>& messages) {
+// The records of the messages, as far as the test needs to read them; a frame's number and
+// the mark of its update only with `frames`.
+std::vector<Record> records(const std::vector<std::string>& messages, bool frames = false) {
   std::vector<Record> found;
   for (const std::string& m : messages) {
     size_t at = 0;
     while (at < m.size()) {
       Record r{m[at++], -1, "", 0};
+      if (r.kind == 'F') {
+        r.id = static_cast<int>(word(m, at));
+        at += 4;
+      }
+      if ((r.kind == 'F' || r.kind == 'U') && !frames) continue;
       if (r.kind == 'C' || r.kind == 'S' || r.kind == 'D') {
         r.id = static_cast<int>(word(m, at));
         at += 4;
@@ -196,17 +204,21 @@ TEST_F(WorldMirrorTest, AWatcherGetsTheWorldThenItsChangesAndBuildsTheSamePictur
     EXPECT_EQ(r.id, r.type == "Ship" ? p_ship->getId() : p_score->getId());
   }
 
-  // Changes: only what changed; particles as their batch; the ship's interests never.
+  // Changes: only what changed; particles as their batch (made before the frame's update, so
+  // ahead of its mark); the ship's interests never.
   p_ship->setPosition(qx::Vector(7, 6));
   p_score->setValue(4);
   qx::addParticleEffect(qx::SPARKS, qx::Vector(10, 10), 1, qx::RED);
   int server_particles = countParticles();
-  std::vector<Record> second = records(frame(peer));
-  ASSERT_EQ(second.size(), 3u);
-  EXPECT_EQ(second[0].kind, 'S');
-  EXPECT_EQ(second[0].attributes, static_cast<std::uint32_t>(qx::POSITION));
-  EXPECT_EQ(second[1].attributes, qx::VALUE);
-  EXPECT_EQ(second[2].kind, 'P');
+  std::vector<Record> second = records(frame(peer), true);
+  ASSERT_EQ(second.size(), 5u);
+  EXPECT_EQ(second[0].kind, 'F');
+  EXPECT_EQ(second[0].id, 1);  // the second frame served
+  EXPECT_EQ(second[1].kind, 'P');
+  EXPECT_EQ(second[2].kind, 'U');
+  EXPECT_EQ(second[3].kind, 'S');
+  EXPECT_EQ(second[3].attributes, static_cast<std::uint32_t>(qx::POSITION));
+  EXPECT_EQ(second[4].attributes, qx::VALUE);
 
   // A new sprite is an animation change though nothing marks it.
   ASSERT_EQ(p_ship->setSprite("ship"), 0);
@@ -371,4 +383,101 @@ TEST_F(WorldMirrorTest, ABatchScattersTheSameParticlesWhereverItIsReplayed) {
   std::rand();  // the random numbers are elsewhere now
   ASSERT_EQ(qx::addParticles(heard), 0);
   EXPECT_EQ(particles(), there);
+}
+
+namespace {
+
+// Scatters a batch of particles at the first step (before that frame's world update) and
+// another when it runs into something (during an update).
+class Sparker : public qx::Object {
+ public:
+  Sparker() {
+    setType("Sparker");
+    setPosition(qx::Vector(10, 10));
+    setVelocity(qx::Vector(1, 0));
+    registerInterest(qx::STEP_EVENT);
+  }
+  int eventHandler(const qx::Event* p_e) override {
+    if (p_e->getType() == qx::STEP_EVENT && !m_stepped) {
+      m_stepped = true;
+      qx::addParticleEffect(qx::SPARKS, getPosition(), 1, qx::RED);
+      return 1;
+    }
+    if (p_e->getType() == qx::COLLISION_EVENT) {
+      qx::addParticleEffect(qx::SMOKE, getPosition(), 1, qx::GREEN);
+      qx::addParticleEffect(qx::FIREWORKS, getPosition(), 1, qx::BLUE);
+      setVelocity(qx::Vector());
+      return 1;
+    }
+    return 0;
+  }
+
+ private:
+  bool m_stepped = false;
+};
+
+// Every particle's place, size and colour, in a fixed order.
+std::vector<std::string> particlePicture() {
+  std::vector<std::string> picture;
+  qx::ObjectList all = qx::WorldManager::getInstance().getAllObjects(true);
+  for (int i = 0; i < all.getCount(); i++) {
+    auto* p = dynamic_cast<qx::Particle*>(all[i]);
+    if (p == nullptr) continue;
+    char text[120];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.3f %d %d", p->getPosition().getX(),
+                  p->getPosition().getY(), p->getShape().getSize(), p->getShape().getAlpha(),
+                  p->getShape().getBlue());
+    picture.push_back(text);
+  }
+  std::sort(picture.begin(), picture.end());
+  return picture;
+}
+
+}  // namespace
+
+// The watcher's world steps once for each of the server's frames, and what was scattered before
+// or during a frame's update is scattered there on the same side of it: frame after frame the
+// watcher's particles are where the server's are, however many of its own frames pass between.
+TEST_F(WorldMirrorTest, AWatchersParticlesKeepStepWithTheServersFrames) {
+  ASSERT_EQ(nm.listen(0), 0);
+  new Sparker;
+  auto* p_block = new qx::Object;
+  p_block->setPosition(qx::Vector(14, 10));
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::SERVE);
+  Peer peer(nm.getListenPort());
+  ASSERT_TRUE(waitUntil([&] { return nm.accept() >= 0; }, 5));
+  std::vector<std::vector<std::string>> messages, pictures;
+  for (int step = 0; step < 40; step++) {
+    qx::EventStep event(step);
+    qx::GameManager::getInstance().onEvent(&event);
+    std::vector<std::string> got = frame(peer);
+    ASSERT_EQ(got.size(), 1u);
+    messages.push_back(got);
+    pictures.push_back(particlePicture());
+  }
+  EXPECT_EQ(p_mirror->getFrameShown(), 39);
+  // Sparks from the start, smoke and fireworks (with their trails) from the collision.
+  EXPECT_GT(pictures[1].size(), 0u);
+  EXPECT_GT(pictures[8].size(), pictures[1].size());
+
+  qx::WorldManager::getInstance().shutDown();
+  qxtest::startWorld();
+  auto* p_watcher = new qx::WorldMirror(qx::WorldMirror::WATCH);
+  EXPECT_FALSE(qx::GameManager::getInstance().getLoopSteps());
+  for (size_t i = 0; i < messages.size(); i++) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    p_watcher->apply(messages[i][0].data(), static_cast<int>(messages[i][0].size()));
+    // The frame is drawn: the particles are where the server drew them.
+    qx::WorldManager::getInstance().draw();
+    EXPECT_EQ(p_watcher->getFrameShown(), static_cast<int>(i));
+    ASSERT_EQ(particlePicture(), pictures[i]);
+  }
+  EXPECT_EQ(p_watcher->getSkippedCount(), 0);
+  // Two frames in one message are refused: the world takes one step a message.
+  std::string two = messages[0][0] + messages[1][0];
+  p_watcher->apply(two.data(), static_cast<int>(two.size()));
+  EXPECT_EQ(p_watcher->getSkippedCount(), 1);
+  qx::WorldManager::getInstance().markForDelete(p_watcher);
+  qx::WorldManager::getInstance().update();
+  EXPECT_TRUE(qx::GameManager::getInstance().getLoopSteps());
 }

@@ -17,6 +17,8 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/Sprite.h"
 #include "engine/world/Object.h"
+#include "engine/world/ObjectList.h"
+#include "engine/world/SceneGraph.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Probe.h"
@@ -370,6 +372,19 @@ TEST(Serialization, AnimationNamesBindLoadedSpritesAgain) {
     EXPECT_EQ(animation.getSlowdownCount(), c.slowdown_after);
     EXPECT_EQ(o.getBox(), c.box);
     EXPECT_EQ(linesSince(capture, from), c.lines);
+  }
+  // Reading the next frame of the sprite an object shows leaves it where it was among those
+  // drawn at its altitude (a box changed on the way and back would have put it last).
+  {
+    Object first;
+    ASSERT_EQ(first.setSprite("ship"), 0);
+    Object second;
+    EXPECT_EQ(read(first, RecordBytes().u32(qx::ANIMATION).str("ship").i32(1).i32(0)), 0);
+    qx::ObjectList drawn =
+        qx::WorldManager::getInstance().getSceneGraph().visibleObjects(first.getAltitude());
+    ASSERT_EQ(drawn.getCount(), 2);
+    EXPECT_EQ(drawn[0], &first);
+    EXPECT_EQ(first.getAnimation().getIndex(), 1);
   }
   resources.shutDown();
 }

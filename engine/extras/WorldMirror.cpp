@@ -5,8 +5,12 @@
 #include <sstream>
 #include <utility>
 
+#include <SFML/Graphics/Color.hpp>
+
 #include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
+#include "engine/display/Color.h"
+#include "engine/display/DisplayManager.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventNetwork.h"
 #include "engine/events/EventStep.h"
@@ -32,6 +36,7 @@ const char GAME_OVER = 'G';
 // before the frame's world update, what comes after it during or after the update.
 const char FRAME = 'F';
 const char UPDATE = 'U';
+const char BACKGROUND = 'B';  // the window's background, one of the named colours
 
 // Limits a watcher holds what it receives to.
 const std::uint32_t MAX_TYPE_NAME = 256;
@@ -107,6 +112,21 @@ std::string createRecord(Object* p_object) {
 std::string frameRecord(int frame) {
   std::string record(1, FRAME);
   putInt(record, frame);
+  return record;
+}
+
+// The named colour the window's background is, or -1 (one of the caller's own).
+int backgroundColour() {
+  const sf::Color now = DisplayManager::getInstance().getBackgroundColor();
+  for (int colour = BLACK; colour <= WHITE; colour++) {
+    if (colorToSFML(static_cast<Color>(colour)) == now) return colour;
+  }
+  return -1;
+}
+
+std::string backgroundRecord(int colour) {
+  std::string record(1, BACKGROUND);
+  putInt(record, colour);
   return record;
 }
 
@@ -341,6 +361,9 @@ void WorldMirror::serveFrame() {
     it = m_sent.erase(it);
   }
   for (const std::string& record : after) delta.add(record);
+  const int background = backgroundColour();
+  if (background >= 0 && background != m_background_sent) delta.add(backgroundRecord(background));
+  m_background_sent = background;
   sendToWatchers(delta.messages, m_watchers);
 
   // Those who joined get the world as it is now, after the changes above.
@@ -369,6 +392,7 @@ WorldMirror::Outbox WorldMirror::snapshot(const std::vector<std::string>& before
   for (const auto& [label, loop] : m_music_playing)
     whole.add(audioRecord(AudioCue::MUSIC_PLAY, label, loop));
   for (const std::string& record : after) whole.add(record);
+  if (m_background_sent >= 0) whole.add(backgroundRecord(m_background_sent));
   return whole;
 }
 
@@ -516,6 +540,16 @@ void WorldMirror::endFrame() {
   WorldManager::getInstance().update();
 }
 
+bool WorldMirror::applyBackground(MessageReader& reader) {
+  std::int32_t colour = -1;
+  if (!reader.integer(colour)) return false;
+  if (colour < BLACK || colour > WHITE)
+    skip("A background of no named colour", colour);
+  else
+    DisplayManager::getInstance().setBackgroundColor(static_cast<Color>(colour));
+  return true;
+}
+
 bool WorldMirror::applyAudio(MessageReader& reader) {
   unsigned char action = 0, loop = 0;
   std::string label;
@@ -584,6 +618,9 @@ void WorldMirror::apply(const char* p_data, int bytes) {
       case UPDATE:
         endFrame();
         whole = true;
+        break;
+      case BACKGROUND:
+        whole = applyBackground(reader);
         break;
       case GAME_OVER:
         logger().writeLog("WorldMirror: the served game is over.");

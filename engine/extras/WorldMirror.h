@@ -8,10 +8,11 @@
 // (position, box, sprite, altitude, shape, visibility, activity, type, and a view object's value
 // and appearance); how objects behave stays with the server. Particles are not sent one by one:
 // the batches asked for are, each with the seed it was scattered from, and each watcher
-// scatters the same particles. Each frame's changes come after the frame's number (counted by the
-// serving mirror), so that a watcher knows which of the server's frames it shows. Only objects
-// of types registered with registerType() are sent; a watcher that cannot keep up is dropped by
-// the network manager (network_max_pending), and the served game never waits.
+// scatters the same particles; the window's background colour goes too. Each frame's changes come
+// after the frame's number (counted by the serving mirror), so that a watcher knows which of the
+// server's frames it shows. Only objects of types registered with registerType() are sent; a
+// watcher that cannot keep up is dropped by the network manager (network_max_pending), and the
+// served game never waits.
 //
 // Watching: what arrives from the server is applied as it comes. The watcher's world takes a
 // step (a step event and an update) for each of the server's frames, not for each of its own
@@ -103,6 +104,7 @@ class WorldMirror : public Object {
   bool applyDelete(MessageReader& reader);
   bool applyParticles(MessageReader& reader);
   bool applyAudio(MessageReader& reader);
+  bool applyBackground(MessageReader& reader);
   // A frame's step of the world, and its update.
   void beginFrame();
   void endFrame();
@@ -126,6 +128,7 @@ class WorldMirror : public Object {
   std::vector<std::string> m_pending_before;
   std::vector<std::string> m_pending_after;
   long long m_updates_drawn = 0;  // the world's updates when the last frame was drawn
+  int m_background_sent = -1;     // the window's background colour as last sent
   std::vector<std::string>& pending();
   std::map<std::string, bool> m_music_playing;  // label: looping, for watchers who join later
   // Watching.

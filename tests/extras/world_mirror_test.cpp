@@ -53,19 +53,19 @@ std::uint32_t word(const std::string& bytes, size_t at) {
   return value;
 }
 
-// The records of the messages, as far as the test needs to read them; a frame's number and
-// the mark of its update only with `frames`.
+// The records of the messages, as far as the test needs to read them; a frame's number, the
+// mark of its update and the background only with `frames`.
 std::vector<Record> records(const std::vector<std::string>& messages, bool frames = false) {
   std::vector<Record> found;
   for (const std::string& m : messages) {
     size_t at = 0;
     while (at < m.size()) {
       Record r{m[at++], -1, "", 0};
-      if (r.kind == 'F') {
+      if (r.kind == 'F' || r.kind == 'B') {
         r.id = static_cast<int>(word(m, at));
         at += 4;
       }
-      if ((r.kind == 'F' || r.kind == 'U') && !frames) continue;
+      if ((r.kind == 'F' || r.kind == 'U' || r.kind == 'B') && !frames) continue;
       if (r.kind == 'C' || r.kind == 'S' || r.kind == 'D') {
         r.id = static_cast<int>(word(m, at));
         at += 4;
@@ -313,6 +313,7 @@ TEST_F(WorldMirrorTest, AWatcherTrustsNothingItReceives) {
                                            bytes({2000000000, 5}) + std::string(6, '\0') +
                                            bytes({0, 1})},
       {"unknown audio action", "A\x09" + bytes({3}) + "zap\x01"},
+      {"background of no named colour", "B" + bytes({8})},
       {"unknown record kind", "Z"},
   };
   int skipped = 0;

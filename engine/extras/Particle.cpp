@@ -7,6 +7,8 @@
 namespace qx {
 
 namespace {
+int g_count = 0;
+
 // Every particle's picture starts as a copy of this one, rather than a new Shape, whose
 // construction consults the display and the configuration.
 Shape& templateShape() {
@@ -30,6 +32,15 @@ Particle::Particle(float size, int age, unsigned char opacity, unsigned char r, 
   shape.setAlpha(opacity);
   setShape(shape);
   registerInterest(STEP_EVENT);
+  g_count++;
+}
+
+Particle::~Particle() {
+  g_count--;
+}
+
+int Particle::getCount() {
+  return g_count;
 }
 
 int Particle::eventHandler(const Event* p_e) {

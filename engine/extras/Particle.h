@@ -13,12 +13,17 @@ class Particle : public Object {
  public:
   Particle(float size, int age, unsigned char opacity, unsigned char r, unsigned char g,
            unsigned char b);
+  ~Particle() override;
+  Particle(const Particle&) = delete;
+  Particle& operator=(const Particle&) = delete;
 
   int eventHandler(const Event* p_e) override;
   // Only the object's part travels: the age stays behind (each says so in the log).
   int serialize(std::ostream& stream, unsigned attr = 0) override;
   int deserialize(std::istream& stream, unsigned* p_attr = nullptr) override;
   int getAge() const { return m_age; }
+  // How many particles there are now.
+  static int getCount();
 
  private:
   int m_age;  // steps left to live

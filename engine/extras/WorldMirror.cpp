@@ -45,6 +45,9 @@ const std::uint32_t MAX_RECORD = 64 << 10;
 const int MAX_BATCH = 2000;             // particles in one batch
 const int MAX_PARTICLE_AGE = 100000;    // steps
 const float MAX_PARTICLE_VALUE = 1e6f;  // places, sizes, speeds and their spreads
+// Particles a watcher keeps at once; a batch that would pass it is skipped. A firework counts
+// with the trail it leaves, one particle a step that lives a quarter of its own age.
+const long MAX_LIVE_PARTICLES = 50000;
 const std::size_t MAX_IGNORED = 100000;
 // A message is sent once it holds this much, so that a whole world goes as several.
 const std::size_t MESSAGE_SIZE = 32 << 10;
@@ -516,6 +519,12 @@ bool WorldMirror::applyParticles(MessageReader& reader) {
     sane = sane && std::isfinite(value) && std::fabs(value) <= MAX_PARTICLE_VALUE;
   if (!sane) {
     skip("A batch of particles out of bounds", count);
+    return true;
+  }
+  const long weight =
+      static_cast<long>(count) * (type == FIREWORK_PARTICLE ? 1 + (age + age_spread) / 4 : 1);
+  if (Particle::getCount() + weight > MAX_LIVE_PARTICLES) {
+    skip("A batch of particles beyond what a watcher keeps at once", count);
     return true;
   }
   addParticles(ParticleBatch{count, Vector(values[0], values[1]), values[2],

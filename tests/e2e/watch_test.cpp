@@ -93,6 +93,15 @@ std::string frameFile(const RunDir& dir, int frame) {
   return dir.path() + name;
 }
 
+size_t savedFrames(const RunDir& dir) {
+  std::error_code error;
+  size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator(dir.path() + "/frames", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    count++;
+  return count;
+}
+
 // The cells (80 x 24 over the picture) in which two pictures of one size differ at all.
 std::vector<bool> differingCells(const sf::Image& a, const sf::Image& b) {
   const sf::Vector2u size = a.getSize();
@@ -292,6 +301,14 @@ TEST(Watch, AWatcherSeesAGameLost) {
   ASSERT_TRUE(waitUntil([&] { return red(seen) > 2000 && red(server) > 2000; }, 60, 20));
   EXPECT_TRUE(server.waitForLine("Laser blast collided with silo!"));
   EXPECT_TRUE(waitUntil([&] { return yellow(seen) > 1000; }, 30));  // the start screen again
+  // Both have recorded a few frames of it before the player quits.
+  const size_t server_saved = savedFrames(server_dir), watcher_saved = savedFrames(watcher_dir);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return savedFrames(server_dir) >= server_saved + 6 &&
+               savedFrames(watcher_dir) >= watcher_saved + 6;
+      },
+      30));
   ASSERT_TRUE(server.key("q"));
   EXPECT_EQ(server.waitForExit(30), 0);
   EXPECT_EQ(seen.waitForExit(20), 0);

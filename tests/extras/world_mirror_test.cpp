@@ -312,6 +312,9 @@ TEST_F(WorldMirrorTest, AWatcherTrustsNothingItReceives) {
       {"particles that never age out", "P" + bytes({10}) + std::string(40, '\0') +
                                            bytes({2000000000, 5}) + std::string(6, '\0') +
                                            bytes({0, 1})},
+      {"fireworks whose trails would pass what a watcher keeps",
+       "P" + bytes({2000}) + std::string(40, '\0') + bytes({1000, 0}) + std::string(6, '\0') +
+           bytes({qx::FIREWORK_PARTICLE, 1})},
       {"unknown audio action", "A\x09" + bytes({3}) + "zap\x01"},
       {"background of no named colour", "B" + bytes({8})},
       {"unknown record kind", "Z"},

@@ -29,6 +29,9 @@ def particles(count):
     return (b'P' + i32(count) + b''.join(f32(v) for v in (10, 10, 1, 0, -1, 0.5, 2, 1, 0.3, 0.1)) +
             i32(20) + i32(5) + bytes([255, 50, 255, 69, 0, 0]) + i32(0) + i32(1234))
 def audio(action, label, loop): return b'A' + bytes([action]) + s32(label) + bytes([loop])
+def frame(number): return b'F' + i32(number)
+UPDATE = b'U'
+def background(colour): return b'B' + i32(colour)
 
 SEEDS = {
     'world': create(1, b'Ship', ship_record(5, 6, 1)) + create(2, b'Score', score_record(3)),
@@ -38,6 +41,8 @@ SEEDS = {
     'refused': create(3, b'Refused', ship_record(1, 1, 0)) + sync(3, i32(POSITION) + f32(2) + f32(2))
                + delete(3) + create(4, b'Rock', ship_record(1, 1, 0)),
     'over': create(1, b'Ship', ship_record(5, 6, 1)) + b'G',
+    'frame': (frame(7) + particles(10) + UPDATE + create(1, b'Ship', ship_record(5, 6, 1)) +
+              particles(5) + background(7)),
 }
 
 folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(

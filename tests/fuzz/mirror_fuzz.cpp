@@ -1,5 +1,6 @@
 // A watcher's world mirror fed what a server sends: the input is one message from the server
-// (a run of create, change, delete, particle, sound and game-over records). Whatever the bytes:
+// (a run of frame, update, create, change, delete, particle, sound, background and game-over
+// records). Whatever the bytes:
 // - nothing is read past the message, and nothing takes room beyond its limits (a forged length
 //   or count would make the sanitizer report it);
 // - every object made is a copy that does nothing of its own: spectral, with no interests;

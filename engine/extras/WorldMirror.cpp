@@ -150,6 +150,12 @@ std::uint32_t recordAttributes(const std::string& record) {
 
 }  // namespace
 
+EventMirror::EventMirror(const std::string& type, int id, Object* p_object,
+                         std::uint32_t attributes)
+    : m_id(id), m_p_object(p_object), m_attributes(attributes) {
+  setType(type);
+}
+
 // Records, packed into messages of about MESSAGE_SIZE bytes; a record is never cut.
 void WorldMirror::Outbox::add(const std::string& record) {
   if (messages.empty() || messages.back().size() >= MESSAGE_SIZE) messages.emplace_back();
@@ -414,6 +420,13 @@ void WorldMirror::sendToWatchers(const std::vector<std::string>& messages,
 
 // --- Watching ------------------------------------------------------------------------------
 
+void WorldMirror::tell(const std::string& type, int id, Object* p_object,
+                       std::uint32_t attributes) {
+  NetworkManager& network = NetworkManager::getInstance();
+  EventMirror event(type, id, p_object, attributes);
+  network.onEvent(&event);
+}
+
 void WorldMirror::skip(const std::string& why, int id) {
   m_skipped++;
   logger().writeLog("WorldMirror: Warning! %s (object %d); record skipped.", why.c_str(), id);
@@ -469,6 +482,7 @@ bool WorldMirror::applyCreate(MessageReader& reader) {
     return true;
   }
   m_mirrored[id] = p_object;
+  tell(NETWORK_CREATE_EVENT, id, p_object, recordAttributes(record) | TYPE);
   return true;
 }
 
@@ -482,8 +496,8 @@ bool WorldMirror::applySync(MessageReader& reader) {
     skip("A change to an object that does not exist", id);
   } else if ((recordAttributes(record) & ~PICTURE_ATTRIBUTES) != 0) {
     skip("A change beyond the picture", id);
-  } else {
-    applyRecord(p_object, record, id);
+  } else if (applyRecord(p_object, record, id)) {
+    tell(NETWORK_SYNC_EVENT, id, p_object, recordAttributes(record));
   }
   return true;
 }
@@ -499,6 +513,7 @@ bool WorldMirror::applyDelete(MessageReader& reader) {
   }
   WorldManager::getInstance().markForDelete(p_object);
   m_mirrored.erase(id);
+  tell(NETWORK_DELETE_EVENT, id, p_object, 0);
   return true;
 }
 
@@ -633,6 +648,7 @@ void WorldMirror::apply(const char* p_data, int bytes) {
         break;
       case GAME_OVER:
         logger().writeLog("WorldMirror: the served game is over.");
+        tell(NETWORK_GAME_OVER_EVENT, 0, nullptr, 0);
         GameManager::getInstance().setGameOver();
         whole = true;
         break;

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/events/Event.h"
 #include "engine/extras/ViewObject.h"
 #include "engine/extras/particles.h"
 #include "engine/resources/AudioCue.h"
@@ -43,6 +44,26 @@
 namespace qx {
 
 class MessageReader;
+
+// Told by a watcher's mirror to the objects interested, as it applies what the server sent:
+// "qx-network-create" (a copy was made), "qx-network-sync" (a copy changed), "qx-network-delete"
+// (a copy goes: it is deleted at the end of the world's next update, and can still be read) and
+// "qx-network-game-over" (the served game ended; no object). Interests in these types are kept
+// by the network manager.
+class EventMirror : public Event {
+ public:
+  EventMirror(const std::string& type, int id, Object* p_object, std::uint32_t attributes = 0);
+  // The object's id on the server, and the watcher's copy of it.
+  int getId() const { return m_id; }
+  Object* getObject() const { return m_p_object; }
+  // The attributes the record carried (a change: those that changed).
+  std::uint32_t getAttributes() const { return m_attributes; }
+
+ private:
+  int m_id;
+  Object* m_p_object;
+  std::uint32_t m_attributes;
+};
 
 // The attributes a watcher needs to draw an object.
 const std::uint32_t PICTURE_ATTRIBUTES =
@@ -110,6 +131,8 @@ class WorldMirror : public Object {
   void endFrame();
   bool applyRecord(Object* p_object, const std::string& record, int id);
   void skip(const std::string& why, int id);
+  // Tells the objects interested what was done with a copy.
+  void tell(const std::string& type, int id, Object* p_object, std::uint32_t attributes);
 
   Role m_role;
   int m_sock;  // watching: the server's connection

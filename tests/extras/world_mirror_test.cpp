@@ -137,6 +137,25 @@ class Ship : public qx::Object {
   }
 };
 
+// Hears what a watcher's mirror does with the copies.
+class MirrorListener : public qx::Object {
+ public:
+  MirrorListener() {
+    for (const std::string& type : {qx::NETWORK_CREATE_EVENT, qx::NETWORK_SYNC_EVENT,
+                                    qx::NETWORK_DELETE_EVENT, qx::NETWORK_GAME_OVER_EVENT})
+      registerInterest(type);
+  }
+  int eventHandler(const qx::Event* p_e) override {
+    const auto* p_mirrored = dynamic_cast<const qx::EventMirror*>(p_e);
+    if (p_mirrored == nullptr) return 0;
+    heard.push_back(p_e->getType() + " " + std::to_string(p_mirrored->getId()) + " " +
+                    (p_mirrored->getObject() ? p_mirrored->getObject()->getType() : "none") + " " +
+                    std::to_string(p_mirrored->getAttributes()));
+    return 1;
+  }
+  std::vector<std::string> heard;
+};
+
 class WorldMirrorTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -233,9 +252,21 @@ TEST_F(WorldMirrorTest, AWatcherGetsTheWorldThenItsChangesAndBuildsTheSamePictur
   qx::WorldManager::getInstance().shutDown();
   qxtest::startWorld();
   auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH);
+  auto* p_listener = new MirrorListener;
   for (const std::string& message : sent)
     p_mirror->apply(message.data(), static_cast<int>(message.size()));
   EXPECT_EQ(p_mirror->getSkippedCount(), 0);
+  // Told of each copy made and changed, with the attributes that came.
+  const std::string ship = std::to_string(ship_id), score = std::to_string(score_id);
+  const std::vector<std::string> told = {
+      "qx-network-create " + ship + " Ship " +
+          std::to_string(qx::PICTURE_ATTRIBUTES & qx::ALL_OBJECT_ATTRIBUTES),
+      "qx-network-create " + score + " Score " + std::to_string(qx::PICTURE_ATTRIBUTES),
+      "qx-network-sync " + ship + " Ship " + std::to_string(qx::POSITION),
+      "qx-network-sync " + score + " Score " + std::to_string(qx::VALUE),
+      "qx-network-sync " + ship + " Ship " + std::to_string(qx::ANIMATION),
+  };
+  EXPECT_EQ(p_listener->heard, told);
   ASSERT_EQ(p_mirror->getMirroredCount(), 2);
   qx::Object* p_copy = p_mirror->getMirrored(ship_id);
   ASSERT_NE(p_copy, nullptr);
@@ -258,6 +289,10 @@ TEST_F(WorldMirrorTest, AWatcherGetsTheWorldThenItsChangesAndBuildsTheSamePictur
   qx::WorldManager::getInstance().update();
   EXPECT_EQ(p_mirror->getMirrored(ship_id), nullptr);
   EXPECT_EQ(p_mirror->getMirroredCount(), 1);
+  p_mirror->apply("G", 1);
+  ASSERT_EQ(p_listener->heard.size(), told.size() + 2);
+  EXPECT_EQ(p_listener->heard[told.size()], "qx-network-delete " + ship + " Ship 0");
+  EXPECT_EQ(p_listener->heard.back(), "qx-network-game-over 0 none 0");
 }
 
 TEST_F(WorldMirrorTest, AWatcherThatLeavesLeavesTheServedGameAlone) {

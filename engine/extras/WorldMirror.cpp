@@ -112,9 +112,10 @@ std::string createRecord(Object* p_object) {
   return record;
 }
 
-std::string frameRecord(int frame) {
-  std::string record(1, FRAME);
-  putInt(record, frame);
+// A record of one number: a frame's, or the background's colour.
+std::string numberRecord(char kind, std::int32_t value) {
+  std::string record(1, kind);
+  putInt(record, value);
   return record;
 }
 
@@ -125,12 +126,6 @@ int backgroundColour() {
     if (colorToSFML(static_cast<Color>(colour)) == now) return colour;
   }
   return -1;
-}
-
-std::string backgroundRecord(int colour) {
-  std::string record(1, BACKGROUND);
-  putInt(record, colour);
-  return record;
 }
 
 std::string audioRecord(AudioCue::Action action, const std::string& label, bool loop) {
@@ -330,7 +325,7 @@ void WorldMirror::serveFrame() {
   before.swap(m_pending_before);
   after.swap(m_pending_after);
   m_updates_drawn = WorldManager::getInstance().getUpdateCount();
-  delta.add(frameRecord(m_frame_shown));
+  delta.add(numberRecord(FRAME, m_frame_shown));
   for (const std::string& record : before) delta.add(record);
   delta.add(std::string(1, UPDATE));
   std::set<int> present;
@@ -371,7 +366,8 @@ void WorldMirror::serveFrame() {
   }
   for (const std::string& record : after) delta.add(record);
   const int background = backgroundColour();
-  if (background >= 0 && background != m_background_sent) delta.add(backgroundRecord(background));
+  if (background >= 0 && background != m_background_sent)
+    delta.add(numberRecord(BACKGROUND, background));
   m_background_sent = background;
   sendToWatchers(delta.messages, m_watchers);
 
@@ -389,7 +385,7 @@ void WorldMirror::serveFrame() {
 WorldMirror::Outbox WorldMirror::snapshot(const std::vector<std::string>& before,
                                           const std::vector<std::string>& after) {
   Outbox whole;
-  whole.add(frameRecord(m_frame_shown));
+  whole.add(numberRecord(FRAME, m_frame_shown));
   // The particles and sounds of this frame too; those of earlier frames are gone by.
   for (const std::string& record : before) whole.add(record);
   whole.add(std::string(1, UPDATE));
@@ -401,7 +397,7 @@ WorldMirror::Outbox WorldMirror::snapshot(const std::vector<std::string>& before
   for (const auto& [label, loop] : m_music_playing)
     whole.add(audioRecord(AudioCue::MUSIC_PLAY, label, loop));
   for (const std::string& record : after) whole.add(record);
-  if (m_background_sent >= 0) whole.add(backgroundRecord(m_background_sent));
+  if (m_background_sent >= 0) whole.add(numberRecord(BACKGROUND, m_background_sent));
   return whole;
 }
 
@@ -422,9 +418,8 @@ void WorldMirror::sendToWatchers(const std::vector<std::string>& messages,
 
 void WorldMirror::tell(const std::string& type, int id, Object* p_object,
                        std::uint32_t attributes) {
-  NetworkManager& network = NetworkManager::getInstance();
   EventMirror event(type, id, p_object, attributes);
-  network.onEvent(&event);
+  NetworkManager::getInstance().onEvent(&event);
 }
 
 void WorldMirror::skip(const std::string& why, int id) {

@@ -10,8 +10,6 @@
 
 #include "engine/core/LogManager.h"
 #include "engine/core/utility.h"
-#include "engine/resources/ResourceManager.h"
-#include "engine/resources/Sprite.h"
 #include "engine/world/Object.h"
 #include "engine/world/byteStream.h"
 
@@ -121,21 +119,16 @@ bool Object::Record::readAnimation(Object& o, std::istream& stream, Reading& rea
   Animation animation;
   if (animation.deserialize(stream) != 0) return true;
   // The name binds the sprite again (which restarts the slowdown count); the frame read is
-  // kept. Without a loaded sprite of that name the object is left without one. The object
-  // takes the bound animation in one go: a box that changed on the way and back would move it
-  // behind the others at its altitude, and change the order they are drawn in.
-  if (!animation.getName().empty()) {
-    Sprite* p_sprite = ResourceManager::getInstance().getSprite(animation.getName());
-    if (p_sprite != nullptr) {
-      int index = animation.getIndex();
-      animation.setSprite(p_sprite);
-      animation.setIndex(index);
-    } else {
-      logger().writeLog("Object::setSprite(): Warning! Sprite '%s' not found",
-                        animation.getName().c_str());
-    }
+  // kept. Without a loaded sprite of that name the object is left without one. The box is set
+  // once, to the one the animation ends with: a box changed on the way and back would move the
+  // object behind the others at its altitude, and change the order they are drawn in.
+  const int index = animation.getIndex();
+  o.setAnimation(animation, false);
+  if (!animation.getName().empty() && o.setSprite(animation.getName()) == 0) {
+    o.m_animation.setIndex(index);
+  } else {
+    o.setBox(o.m_animation.getBox());
   }
-  o.setAnimation(animation, true);
   // The animation brings its box along, but a box in the same record is the sender's own (one
   // set apart from the sprite, say) and has the last word.
   if (reading.has_box) o.setBox(reading.box);

@@ -9,7 +9,6 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -93,13 +92,18 @@ std::string frameFile(const RunDir& dir, int frame) {
   return dir.path() + name;
 }
 
-size_t savedFrames(const RunDir& dir) {
+// The numbers of the frames a program has recorded so far, in order.
+std::vector<int> recordedFrames(const RunDir& dir) {
+  std::vector<int> frames;
   std::error_code error;
-  size_t count = 0;
   for (auto it = std::filesystem::directory_iterator(dir.path() + "/frames", error);
-       !error && it != std::filesystem::directory_iterator(); it.increment(error))
-    count++;
-  return count;
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    int frame = -1;
+    if (std::sscanf(it->path().filename().c_str(), "frame-%d.png", &frame) == 1)
+      frames.push_back(frame);
+  }
+  std::sort(frames.begin(), frames.end());
+  return frames;
 }
 
 // The cells (80 x 24 over the picture) in which two pictures of one size differ at all.
@@ -155,24 +159,13 @@ struct FrameMatch {
 
 FrameMatch matchFrames(const RunDir& server, const RunDir& watcher) {
   FrameMatch match;
-  std::vector<int> frames;
-  for (const auto& entry : std::filesystem::directory_iterator(server.path() + "/frames")) {
-    int frame = -1;
-    if (std::sscanf(entry.path().filename().c_str(), "frame-%d.png", &frame) == 1 &&
-        frame % RECORD_EVERY == 0)
-      frames.push_back(frame);
-  }
-  std::sort(frames.begin(), frames.end());
   // Particles scattered before the watcher joined are not sent to it: comparing starts once
   // the longest-lived of them would have gone (a few seconds).
-  int joined = INT_MAX;
-  for (const auto& entry : std::filesystem::directory_iterator(watcher.path() + "/frames")) {
-    int frame = -1;
-    if (std::sscanf(entry.path().filename().c_str(), "frame-%d.png", &frame) == 1)
-      joined = std::min(joined, frame);
-  }
-  for (int frame : frames) {
-    if (frame < joined + JOIN_GRACE) continue;
+  const std::vector<int> seen_frames = recordedFrames(watcher);
+  if (seen_frames.empty()) return match;
+  const int joined = seen_frames.front();
+  for (int frame : recordedFrames(server)) {
+    if (frame % RECORD_EVERY != 0 || frame < joined + JOIN_GRACE) continue;
     sf::Image shown, before, seen;
     if (!std::filesystem::exists(frameFile(watcher, frame)) ||
         !std::filesystem::exists(frameFile(server, frame - 1)))
@@ -302,11 +295,12 @@ TEST(Watch, AWatcherSeesAGameLost) {
   EXPECT_TRUE(server.waitForLine("Laser blast collided with silo!"));
   EXPECT_TRUE(waitUntil([&] { return yellow(seen) > 1000; }, 30));  // the start screen again
   // Both have recorded a few frames of it before the player quits.
-  const size_t server_saved = savedFrames(server_dir), watcher_saved = savedFrames(watcher_dir);
+  const size_t server_saved = recordedFrames(server_dir).size();
+  const size_t watcher_saved = recordedFrames(watcher_dir).size();
   EXPECT_TRUE(waitUntil(
       [&] {
-        return savedFrames(server_dir) >= server_saved + 6 &&
-               savedFrames(watcher_dir) >= watcher_saved + 6;
+        return recordedFrames(server_dir).size() >= server_saved + 6 &&
+               recordedFrames(watcher_dir).size() >= watcher_saved + 6;
       },
       30));
   ASSERT_TRUE(server.key("q"));

@@ -171,6 +171,9 @@ Config::Config()
       m_networking(true),
       m_network_max_message(NETWORK_MAX_MESSAGE_DEFAULT),
       m_network_max_pending(NETWORK_MAX_PENDING_DEFAULT),
+      m_network_send_timeout(NETWORK_SEND_TIMEOUT_DEFAULT),
+      m_watch_timeout(WATCH_TIMEOUT_DEFAULT),
+      m_watch_max_objects(WATCH_MAX_OBJECTS_DEFAULT),
       m_quadtree_threshold(1),
       m_quadtree_depth(10),
       m_grid_width(20),
@@ -251,6 +254,18 @@ void Config::loadConfig(std::string text) {
       {"network_max_pending",
        [](Config& c, const std::string& v) {
          setInt("network_max_pending", v, c.m_network_max_pending, 1, NETWORK_BYTES_MAX);
+       }},
+      {"network_send_timeout",
+       [](Config& c, const std::string& v) {
+         setInt("network_send_timeout", v, c.m_network_send_timeout, 1, TIMEOUT_MAX);
+       }},
+      {"watch_timeout",
+       [](Config& c, const std::string& v) {
+         setInt("watch_timeout", v, c.m_watch_timeout, 1, TIMEOUT_MAX);
+       }},
+      {"watch_max_objects",
+       [](Config& c, const std::string& v) {
+         setInt("watch_max_objects", v, c.m_watch_max_objects, 1, WATCH_MAX_OBJECTS_MAX);
        }},
       // The scene grid divides by its cell sizes.
       {"grid_width",

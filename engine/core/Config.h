@@ -24,6 +24,15 @@ const float FONT_SCALE_MAX = 16.0f;
 const int NETWORK_MAX_MESSAGE_DEFAULT = 1 << 20;
 const int NETWORK_MAX_PENDING_DEFAULT = 16 << 20;
 const int NETWORK_BYTES_MAX = 1 << 30;
+// Times in milliseconds: a peer whose waiting bytes have not moved for network_send_timeout is
+// dropped; a watcher that has heard nothing from its server for watch_timeout gives up. At most
+// a day.
+const int NETWORK_SEND_TIMEOUT_DEFAULT = 5000;
+const int WATCH_TIMEOUT_DEFAULT = 30000;
+const int TIMEOUT_MAX = 24 * 60 * 60 * 1000;
+// The most objects a watcher keeps copies of at once; a served game shows a few hundred.
+const int WATCH_MAX_OBJECTS_DEFAULT = 10000;
+const int WATCH_MAX_OBJECTS_MAX = 1000000;
 // SFML's window style bits: title bar 1, resizable border 2, close button 4, full screen 8.
 const int WINDOW_STYLE_MAX = 15;
 
@@ -67,6 +76,12 @@ class Config {
   // The most bytes waiting to go out on one connection; a peer that lets more pile up is
   // dropped.
   int getNetworkMaxPending() const { return m_network_max_pending; }
+  // Milliseconds a peer may leave waiting bytes untaken before it is dropped.
+  int getNetworkSendTimeout() const { return m_network_send_timeout; }
+  // Milliseconds a watcher waits for its server to say anything before it gives up.
+  int getWatchTimeout() const { return m_watch_timeout; }
+  // The most objects a watcher mirrors at once; further ones are refused.
+  int getWatchMaxObjects() const { return m_watch_max_objects; }
   int getQuadtreeThreshold() const { return m_quadtree_threshold; }
   int getQuadtreeDepth() const { return m_quadtree_depth; }
   int getGridWidth() const { return m_grid_width; }
@@ -95,6 +110,9 @@ class Config {
   bool m_networking;
   int m_network_max_message;
   int m_network_max_pending;
+  int m_network_send_timeout;
+  int m_watch_timeout;
+  int m_watch_max_objects;
   int m_quadtree_threshold;
   int m_quadtree_depth;
   int m_grid_width;

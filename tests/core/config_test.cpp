@@ -47,6 +47,9 @@ const Getter V_CHARS = [](const qx::Config& c) { return str(c.getWindowVerticalC
 const Getter GRID_W = [](const qx::Config& c) { return str(c.getGridWidth()); };
 const Getter GRID_H = [](const qx::Config& c) { return str(c.getGridHeight()); };
 const Getter Q_DEPTH = [](const qx::Config& c) { return str(c.getQuadtreeDepth()); };
+const Getter SEND_TIMEOUT = [](const qx::Config& c) { return str(c.getNetworkSendTimeout()); };
+const Getter WATCH_TIMEOUT = [](const qx::Config& c) { return str(c.getWatchTimeout()); };
+const Getter WATCH_OBJECTS = [](const qx::Config& c) { return str(c.getWatchMaxObjects()); };
 
 const Case CASES[] = {
     {"plain value", "frame_time:20,", FRAME_TIME, "20", ""},
@@ -200,6 +203,15 @@ const Refusal REFUSALS[] = {
      refused("random_seed", "lucky", NUMBER, "0")},
     {"quadtree depth beyond int", "quadtree_depth:2147483648,", Q_DEPTH, "10",
      refused("quadtree_depth", "2147483648", INT, "10")},
+
+    {"send timeout", "network_send_timeout:250,", SEND_TIMEOUT, "250", ""},
+    {"send timeout zero", "network_send_timeout:0,", SEND_TIMEOUT, "5000",
+     refused("network_send_timeout", "0", "from 1 to 86400000", "5000")},
+    {"watch timeout beyond a day", "watch_timeout:86400001,", WATCH_TIMEOUT, "30000",
+     refused("watch_timeout", "86400001", "from 1 to 86400000", "30000")},
+    {"watch objects", "watch_max_objects:500,", WATCH_OBJECTS, "500", ""},
+    {"watch objects too many", "watch_max_objects:1000001,", WATCH_OBJECTS, "10000",
+     refused("watch_max_objects", "1000001", "from 1 to 1000000", "10000")},
 
     // every bit at once, full screen included
     {"style negative", "window_style:-1,", STYLE, "5",

@@ -1,15 +1,8 @@
-// Halvorn's entry: starts the engine and the game, runs the game loop until the game ends,
-// and stops everything again. Options: --demo (the autopilot plays one game, then the program
-// ends), --idle-steps N (quiet steps on the start screen before the autopilot's demo),
-// --record DIR and --record-every N (save every Nth frame as a PNG; --record-pairs saves the frame
-// before each as well; a served game's frames and its watchers' are numbered alike), --serve
-// [PORT] (play and let
-// up to three watchers see the game, on the loopback address unless --serve-address ADDRESS
-// says otherwise) and --watch HOST:PORT (show a served game; Q closes it); other arguments are
-// ignored.
+// Halvorn's entry: reads the options (game/Options.h; `halvorn --help` lists them) before it
+// starts anything, starts the engine and the game, runs the game loop until the game ends, and
+// stops everything again.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -19,52 +12,11 @@
 #include "game/FrameRecorder.h"
 #include "game/GameStart.h"
 #include "game/LevelManager.h"
+#include "game/Options.h"
 #include "game/assets.h"
 #include "game/mirrored.h"
 
 namespace {
-
-const int DEFAULT_SERVE_PORT = 7117;
-
-struct Options {
-  bool demo = false;
-  int idle_steps = DEFAULT_IDLE_STEPS;
-  std::string record_folder;
-  int record_every = 3;
-  bool record_pairs = false;
-  bool serve = false;
-  int serve_port = DEFAULT_SERVE_PORT;
-  std::string serve_address = "127.0.0.1";
-  std::string watch;  // HOST:PORT
-};
-
-// A count given after an option; `fallback` when missing or not a positive number.
-int countAfter(int argc, char** argv, int i, int fallback) {
-  if (i + 1 >= argc) return fallback;
-  int value = std::atoi(argv[i + 1]);
-  return value > 0 ? value : fallback;
-}
-
-Options readOptions(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--demo") == 0) options.demo = true;
-    if (std::strcmp(argv[i], "--idle-steps") == 0)
-      options.idle_steps = countAfter(argc, argv, i, options.idle_steps);
-    if (std::strcmp(argv[i], "--record-every") == 0)
-      options.record_every = countAfter(argc, argv, i, options.record_every);
-    if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) options.record_folder = argv[i + 1];
-    if (std::strcmp(argv[i], "--record-pairs") == 0) options.record_pairs = true;
-    if (std::strcmp(argv[i], "--serve") == 0) {
-      options.serve = true;
-      options.serve_port = countAfter(argc, argv, i, options.serve_port);
-    }
-    if (std::strcmp(argv[i], "--serve-address") == 0 && i + 1 < argc)
-      options.serve_address = argv[i + 1];
-    if (std::strcmp(argv[i], "--watch") == 0 && i + 1 < argc) options.watch = argv[i + 1];
-  }
-  return options;
-}
 
 // Ctrl-C or a termination request ends the game the way closing the window does, even when it
 // comes before the game loop has started.
@@ -137,7 +89,16 @@ int watch(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = readOptions(argc, argv);
+  const OptionsRead read = readOptions(argc, argv);
+  if (!read.error.empty()) {
+    std::fprintf(stderr, "halvorn: %s\n", read.error.c_str());
+    return USAGE_STATUS;
+  }
+  if (read.options.help) {
+    std::fputs(optionsHelp().c_str(), stdout);
+    return 0;
+  }
+  const Options& options = read.options;
   qx::GameManager& game_manager = qx::GameManager::getInstance();
   qx::LogManager& log_manager = qx::LogManager::getInstance();
   LevelManager& level_manager = LevelManager::getInstance();

@@ -1,0 +1,39 @@
+// Halvorn's command-line options, and their reading: a pure function from the arguments to the
+// options or to the one line that says what is wrong with them, so that the program can refuse
+// a bad command line before it starts anything. Arguments that are not options of ours are
+// ignored.
+#pragma once
+
+#include <string>
+
+#include "game/DemoDirector.h"
+
+const int DEFAULT_SERVE_PORT = 7117;
+// The exit status of a command line that cannot be used.
+const int USAGE_STATUS = 2;
+
+struct Options {
+  bool help = false;
+  bool demo = false;
+  int idle_steps = DEFAULT_IDLE_STEPS;
+  std::string record_folder;
+  int record_every = 3;
+  bool record_pairs = false;
+  bool serve = false;
+  int serve_port = DEFAULT_SERVE_PORT;
+  std::string serve_address = "127.0.0.1";
+  std::string watch;  // HOST:PORT, with a host and a port from 1 to 65535
+};
+
+struct OptionsRead {
+  Options options;
+  std::string error;  // empty when the command line can be used
+};
+
+// Reads argv[1] to argv[argc - 1]. Later options of the same name win. A value is the word
+// after its option; a word starting with "--" is the next option instead, so `--serve --demo`
+// serves on the default port and `--watch --demo` lacks its value.
+OptionsRead readOptions(int argc, const char* const* argv);
+
+// What `--help` prints: one line per option.
+std::string optionsHelp();

@@ -17,13 +17,6 @@ namespace {
 const LogManager& logger() {
   return LogManager::getInstance();
 }
-
-bool listHolds(const ObjectList& list, const Object* p_o) {
-  for (ObjectListIterator li(&list); !li.isDone(); li.next()) {
-    if (li.currentObject() == p_o) return true;
-  }
-  return false;
-}
 }  // namespace
 
 WorldManager::WorldManager() : m_p_view_following(nullptr) {
@@ -110,8 +103,15 @@ Object* WorldManager::firstHardCollision(const Object* p_o, Vector where) const 
   return m_scene_graph.firstHardCollision(p_o, where);
 }
 
+bool WorldManager::isMarked(const Object* p_o) const {
+  for (int i = m_deleted; i < m_deletions.getCount(); i++) {
+    if (m_deletions[i] == p_o) return true;
+  }
+  return false;
+}
+
 int WorldManager::markForDelete(Object* p_o) {
-  if (listHolds(m_deletions, p_o)) return 0;
+  if (isMarked(p_o)) return 0;
   if (m_deletions.insert(p_o) != 0) {
     logger().writeLog(
         "WorldManager::markForDelete(): Error! unable to add Object %p to deletions list",
@@ -199,8 +199,11 @@ void WorldManager::update() {
     p_o->applyAcceleration();
   }
   // A destructor may mark further objects: they join the end of the list and go in this pass.
-  for (ObjectListIterator li(&m_deletions); !li.isDone(); li.next()) delete li.currentObject();
+  // Entries before m_deleted are gone, and their addresses may already hold new objects.
+  for (m_deleted = 0; m_deleted < m_deletions.getCount(); m_deleted++)
+    delete m_deletions[m_deleted];
   m_deletions.clear();
+  m_deleted = 0;
 }
 
 // Movers lie anywhere in memory and move anywhere in the world, so each move would wait first

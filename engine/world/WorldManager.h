@@ -80,8 +80,12 @@ class WorldManager : public Manager {
   // what it would touch there. False when it cannot slide.
   bool slide(Object* p_o, ObjectList& collisions, Vector& where);
 
+  // Whether p_o waits in m_deletions (an entry already deleted in this update() is no object).
+  bool isMarked(const Object* p_o) const;
+
   SceneGraph m_scene_graph;
   ObjectList m_deletions;
+  int m_deleted = 0;  // how many of m_deletions update() has deleted so far
   Object* m_p_view_following;
   Box m_boundary;
   Box m_view;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
 #include "engine/events/EventStep.h"
@@ -88,6 +93,55 @@ TEST(WorldManager, DestructorsMayMarkMoreAndCreateObjects) {
   ASSERT_EQ(world.getAllObjects().getCount(), 1);
   EXPECT_EQ(static_cast<Probe*>(world.getAllObjects()[0])->name, "debris");
   world.shutDown();
+}
+
+namespace {
+// A probe whose memory, once given back, is handed out again to the next one made, as the
+// system's allocator does for blocks of one size (a sanitized build would hold it back).
+class Recycled : public Probe {
+ public:
+  using Probe::Probe;
+  static void* operator new(std::size_t size) {
+    void* p_place = s_p_free != nullptr ? s_p_free : ::operator new(size);
+    s_p_free = nullptr;
+    return p_place;
+  }
+  static void operator delete(void* p_place) {
+    if (s_p_free == nullptr) {
+      s_p_free = p_place;
+    } else {
+      ::operator delete(p_place);
+    }
+  }
+  static void* s_p_free;
+};
+void* Recycled::s_p_free = nullptr;
+}  // namespace
+
+// An object made during the deletions at the place of one deleted before it, and marked, is
+// marked: the mark is for the new object, not for the address of one already gone.
+TEST(WorldManager, AnObjectMadeWhereADeletedOneWasCanStillBeMarked) {
+  qxtest::startWorld();
+  WorldManager& world = WorldManager::getInstance();
+  auto* p_old = new Recycled("old");
+  auto* p_maker = new Probe("maker");
+  const void* p_old_place = p_old;
+  void* p_new_place = nullptr;
+  p_maker->on_delete = [&] {
+    auto* p_new = new Recycled("new");
+    p_new_place = p_new;
+    world.markForDelete(p_new);
+  };
+  world.markForDelete(p_old);
+  world.markForDelete(p_maker);
+  journal().clear();
+  world.update();
+  ASSERT_EQ(p_new_place, p_old_place);  // the address came back
+  EXPECT_EQ(journal(), (std::vector<std::string>{"old:deleted", "maker:deleted", "new:deleted"}));
+  EXPECT_EQ(world.getAllObjects(true).getCount(), 0);
+  world.shutDown();
+  ::operator delete(Recycled::s_p_free);
+  Recycled::s_p_free = nullptr;
 }
 
 TEST(WorldManager, UpdateMovesObjectsCreatedEarlierAndAppliesAcceleration) {

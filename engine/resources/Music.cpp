@@ -7,6 +7,7 @@
 #include "engine/core/LogManager.h"
 #include "engine/resources/AudioCue.h"
 #include "engine/resources/Mp3Reader.h"
+#include "engine/resources/audioDevice.h"
 #include "engine/resources/audioFiles.h"
 
 namespace qx {
@@ -31,7 +32,8 @@ bool isPlayableMusic(const std::string& file_name) {
 
 }  // namespace
 
-Music::Music() : m_p_music(std::make_unique<sf::Music>()), m_label("[Undefined]") {}
+Music::Music()
+    : m_loaded(false), m_status(Status::STOPPED), m_loop(false), m_label("[Undefined]") {}
 
 Music::~Music() = default;
 
@@ -42,14 +44,23 @@ int Music::loadMusic(std::string file_name) {
   // it opens another file, and once open it seeks whenever it stops, which a decoder without
   // channels cannot do; so it only ever gets a file known to be playable.
   if (!isPlayableMusic(file_name)) return -1;
-  return m_p_music->openFromFile(file_name) ? 0 : -1;
+  m_status = Status::STOPPED;
+  if (!audioDeviceOpens()) {
+    m_loaded = true;
+    return 0;
+  }
+  if (!m_p_music) m_p_music = std::make_unique<sf::Music>();
+  m_loaded = m_p_music->openFromFile(file_name);
+  return m_loaded ? 0 : -1;
 }
 
 void Music::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
   announceAudioCue(AudioCue::MUSIC_PLAY, m_label, loop);
-  // SFML complains on standard error when asked to play a stream that was never opened.
-  if (m_p_music->getChannelCount() == 0) return;
+  if (!m_loaded) return;
+  m_status = Status::PLAYING;
+  m_loop = loop;
+  if (!m_p_music) return;
   // The stream's thread reads ahead as soon as it starts: a piece shorter than that read-ahead
   // would reach its end, and stop, before looping set after play() took effect. Setting it
   // before as well closes that window.
@@ -61,13 +72,32 @@ void Music::play(bool loop) {
 void Music::pause() {
   LogManager::getInstance().writeLog(5, "Music::pause(): Pausing music.");
   announceAudioCue(AudioCue::MUSIC_PAUSE, m_label);
-  m_p_music->pause();
+  // As a stream does: only what plays pauses.
+  if (m_status == Status::PLAYING) m_status = Status::PAUSED;
+  if (m_p_music) m_p_music->pause();
 }
 
 void Music::stop() {
   LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
   announceAudioCue(AudioCue::MUSIC_STOP, m_label);
-  m_p_music->stop();
+  m_status = Status::STOPPED;
+  if (m_p_music) m_p_music->stop();
+}
+
+Music::Status Music::getStatus() const {
+  if (!m_p_music) return m_status;
+  switch (m_p_music->getStatus()) {
+    case sf::Music::Playing:
+      return Status::PLAYING;
+    case sf::Music::Paused:
+      return Status::PAUSED;
+    default:
+      return Status::STOPPED;
+  }
+}
+
+bool Music::getLoop() const {
+  return m_p_music ? m_p_music->getLoop() : m_loop;
 }
 
 }  // namespace qx

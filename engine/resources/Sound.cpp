@@ -11,6 +11,7 @@
 #include "engine/core/LogManager.h"
 #include "engine/resources/AudioCue.h"
 #include "engine/resources/Mp3Reader.h"
+#include "engine/resources/audioDevice.h"
 #include "engine/resources/audioFiles.h"
 
 namespace qx {
@@ -38,7 +39,7 @@ bool decodeAll(sf::InputSoundFile& file, std::vector<sf::Int16>& samples) {
 
 }  // namespace
 
-Sound::Sound() : m_p_sound_buffer(std::make_unique<sf::SoundBuffer>()), m_label("[Undefined]") {}
+Sound::Sound() : m_label("[Undefined]") {}
 
 Sound::~Sound() = default;
 
@@ -51,8 +52,11 @@ int Sound::loadSound(std::string file_name) {
   std::vector<sf::Int16> samples;
   if (!file.openFromFile(file_name) ||
       !isPlayableAudio(file.getChannelCount(), file.getSampleRate(), file.getSampleCount()) ||
-      !decodeAll(file, samples) ||
-      !m_p_sound_buffer->loadFromSamples(samples.data(), samples.size(), file.getChannelCount(),
+      !decodeAll(file, samples))
+    return -1;
+  if (!audioDeviceOpens()) return 0;
+  if (!m_p_sound_buffer) m_p_sound_buffer = std::make_unique<sf::SoundBuffer>();
+  if (!m_p_sound_buffer->loadFromSamples(samples.data(), samples.size(), file.getChannelCount(),
                                          file.getSampleRate()))
     return -1;
   if (m_p_sound) {
@@ -73,10 +77,6 @@ void Sound::play(bool loop) {
   if (!m_p_sound) return;
   m_p_sound->play();
   m_p_sound->setLoop(loop);
-}
-
-const sf::SoundBuffer& Sound::getSoundBuffer() const {
-  return *m_p_sound_buffer;
 }
 
 void Sound::stop() {

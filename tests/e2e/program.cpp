@@ -43,6 +43,13 @@ Program::Program(const RunDir& run, const Launch& launch)
     unsetenv("QUORVEX_LOG");
     unsetenv("QUORVEX_CONFIG");
     if (!launch.display.empty()) setenv("DISPLAY", launch.display.c_str(), 1);
+    for (const auto& [name, value] : launch.environment) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     // The software OpenGL driver is unloaded at exit and leaves blocks the leak checker
     // cannot place; the program's own memory is leak-checked by the in-process tests.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -61,8 +68,15 @@ Program::~Program() {
     waitpid(m_pid, nullptr, 0);
   }
   if (::testing::Test::HasFailure()) {
+    // The start of it: a program in trouble can write megabytes, the same lines over and over.
+    const size_t most = 16 * 1024;
     std::string err = standardError();
-    if (!err.empty()) std::fprintf(stderr, "--- the program's standard error:\n%s", err.c_str());
+    if (err.size() > most)
+      std::fprintf(stderr, "--- the first %zu of the %zu bytes of the program's standard error:\n",
+                   most, err.size());
+    else if (!err.empty())
+      std::fprintf(stderr, "--- the program's standard error:\n");
+    std::fprintf(stderr, "%s", err.substr(0, most).c_str());
   }
 }
 

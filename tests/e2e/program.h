@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/LogCapture.h"
@@ -29,6 +30,8 @@ struct Launch {
   std::string display;              // DISPLAY for the program; empty keeps the test's own
   std::vector<std::string> args;    // after an argument the program must ignore
   std::string title = "Quorvex";    // the window's title, as the config names it
+  // Variables set for the program, in order; an empty value removes the variable.
+  std::vector<std::pair<std::string, std::string>> environment;
 
   Launch& withConfig(std::string text) {
     config = std::move(text);
@@ -49,6 +52,15 @@ struct Launch {
   Launch& withTitle(std::string name) {
     title = std::move(name);
     return *this;
+  }
+  Launch& withEnvironment(std::string name, std::string value) {
+    environment.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+  // The machine's own audio set-up: none of the OpenAL Soft settings the test command makes
+  // (the null driver, or the wave backend's configuration file).
+  Launch& withMachineAudio() {
+    return withEnvironment("ALSOFT_DRIVERS", "").withEnvironment("ALSOFT_CONF", "");
   }
 };
 

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!openAlComplained(), "OpenAL refused a sound that loaded");
     qx::Sound* p_sound = rm.getSound("effect");
     require(p_sound != nullptr, "a loaded sound is not found");
-    const sf::SoundBuffer& buffer = p_sound->getSoundBuffer();
+    require(p_sound->getSoundBuffer() != nullptr, "a sound loaded without a buffer");
+    const sf::SoundBuffer& buffer = *p_sound->getSoundBuffer();
     require(playable(buffer.getChannelCount(), buffer.getSampleRate()),
             "a sound loaded with a channel count or rate the engine does not play");
     require(buffer.getSampleCount() > 0, "a sound loaded without samples");
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rm.loadMusic(FILE_NAME, "tune") == 0) {
     qx::Music* p_music = rm.getMusic("tune");
     require(p_music != nullptr, "a loaded music is not found");
-    const sf::Music& stream = p_music->getStream();
+    require(p_music->getStream() != nullptr, "music loaded without a stream");
+    const sf::Music& stream = *p_music->getStream();
     require(playable(stream.getChannelCount(), stream.getSampleRate()),
             "music loaded with a channel count or rate the engine does not play");
     p_music->play(true);

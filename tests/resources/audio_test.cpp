@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/LogManager.h"
+#include "engine/resources/AudioCue.h"
 #include "engine/resources/Mp3Reader.h"
 #include "engine/resources/Music.h"
 #include "engine/resources/ResourceManager.h"
@@ -139,6 +140,50 @@ long peakMegabytes() {
   return usage.ru_maxrss / 1024;
 }
 
+// OpenAL Soft sent to an OSS device file that does not exist: no playback device opens, as on
+// a machine without a sound card, whether or not this one has one, and OpenAL complains on
+// standard error as it does then. (Not ALSA: OpenAL Soft loads the ALSA library at run time, and
+// the dynamic loader keeps a block the leak checker reports. The whole-program test meets ALSA
+// as the machine has it.) Like WaveCapture, made first in a test, before anything touches audio.
+class WithoutSoundDevice {
+ public:
+  WithoutSoundDevice() {
+    std::string conf =
+        m_dir.write("alsoft.conf", "[general]\ndrivers=oss\n[oss]\ndevice=/nonexistent/qx-dsp\n");
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    unsetenv("ALSOFT_DRIVERS");
+  }
+  ~WithoutSoundDevice() { unsetenv("ALSOFT_CONF"); }
+
+ private:
+  TempDir m_dir;
+};
+
+// Every audio cue announced while it lives, as "action label loop".
+class CueRecorder {
+ public:
+  CueRecorder() {
+    heard().clear();
+    qx::setAudioListener([](const qx::AudioCue& cue) {
+      const char* const ACTIONS[] = {"sound-play", "sound-stop", "music-play", "music-pause",
+                                     "music-stop"};
+      heard().push_back(std::string(ACTIONS[cue.action]) + " " + cue.label + " " +
+                        (cue.loop ? "loop" : "once"));
+    });
+  }
+  ~CueRecorder() { qx::setAudioListener(nullptr); }
+  const Lines& cues() const { return heard(); }
+
+ private:
+  static Lines& heard() {
+    static Lines cues;
+    return cues;
+  }
+};
+
+const char* const SOUND_IS_OFF =
+    "Sound is off: no audio playback device opened; sounds and music play silently.";
+
 }  // namespace
 
 // Each tone decodes to its own rate, channels, length, pitch and level. Without gapless
@@ -148,7 +193,8 @@ TEST(Sound, LoadsMp3FilesInMonoAndStereoAtCommonRates) {
     SCOPED_TRACE(tone.file);
     qx::Sound sound;
     ASSERT_EQ(sound.loadSound(dataFile(tone.file)), 0);
-    const sf::SoundBuffer& buffer = sound.getSoundBuffer();
+    ASSERT_NE(sound.getSoundBuffer(), nullptr);
+    const sf::SoundBuffer& buffer = *sound.getSoundBuffer();
     EXPECT_EQ(buffer.getSampleRate(), tone.rate);
     EXPECT_EQ(buffer.getChannelCount(), tone.channels);
     WaveData wave = toWave(buffer);
@@ -171,9 +217,9 @@ TEST(Music, OpensMp3FilesWithTheirFormatAndDuration) {
     SCOPED_TRACE(tone.file);
     qx::Music music;
     ASSERT_EQ(music.loadMusic(dataFile(tone.file)), 0);
-    EXPECT_EQ(music.getStream().getSampleRate(), tone.rate);
-    EXPECT_EQ(music.getStream().getChannelCount(), tone.channels);
-    EXPECT_NEAR(music.getStream().getDuration().asSeconds(), tone.seconds, 0.005);
+    EXPECT_EQ(music.getStream()->getSampleRate(), tone.rate);
+    EXPECT_EQ(music.getStream()->getChannelCount(), tone.channels);
+    EXPECT_NEAR(music.getStream()->getDuration().asSeconds(), tone.seconds, 0.005);
   }
 }
 
@@ -241,7 +287,7 @@ TEST(Mp3Reader, FilesThatAreNotMp3FailToLoad) {
     EXPECT_EQ(sound.getPlayer(), nullptr);
     qx::Music music;
     EXPECT_EQ(music.loadMusic(file), -1);
-    EXPECT_EQ(music.getStream().getChannelCount(), 0u);
+    EXPECT_EQ(music.getStream(), nullptr);
   }
 }
 
@@ -268,15 +314,15 @@ TEST(Mp3Reader, TruncatedFilesKeepOnlyTheWholeFramesBeforeTheCut) {
   std::string half = dir.write("half.mp3", stereo.substr(0, stereo.size() / 2));
   qx::Sound sound;
   ASSERT_EQ(sound.loadSound(half), 0);
-  WaveData wave = toWave(sound.getSoundBuffer());
+  WaveData wave = toWave(*sound.getSoundBuffer());
   EXPECT_GT(wave.frames(), 44100 / 8);
   EXPECT_LT(wave.frames(), 44100 / 2);
   EXPECT_LT(wave.peak(0, 0, wave.frames()), 0.6f);
   EXPECT_LT(wave.peak(1, 0, wave.frames()), 0.6f);
   qx::Music music;
   ASSERT_EQ(music.loadMusic(half), 0);
-  EXPECT_GT(music.getStream().getDuration().asSeconds(), 0.125f);
-  EXPECT_LT(music.getStream().getDuration().asSeconds(), 0.5f);
+  EXPECT_GT(music.getStream()->getDuration().asSeconds(), 0.125f);
+  EXPECT_LT(music.getStream()->getDuration().asSeconds(), 0.5f);
 }
 
 // Every format the engine reads is told by its own first bytes, an ID3v2 tag in front of FLAC
@@ -303,15 +349,15 @@ TEST(AudioFiles, EachFormatLoadsAsSoundAndAsMusic) {
     SCOPED_TRACE(c.file);
     qx::Sound sound;
     ASSERT_EQ(sound.loadSound(c.file), 0);
-    EXPECT_EQ(sound.getSoundBuffer().getSampleRate(), c.rate);
-    EXPECT_EQ(sound.getSoundBuffer().getChannelCount(), c.channels);
-    EXPECT_NEAR(static_cast<double>(sound.getSoundBuffer().getSampleCount()),
+    EXPECT_EQ(sound.getSoundBuffer()->getSampleRate(), c.rate);
+    EXPECT_EQ(sound.getSoundBuffer()->getChannelCount(), c.channels);
+    EXPECT_NEAR(static_cast<double>(sound.getSoundBuffer()->getSampleCount()),
                 static_cast<double>(c.frames * c.channels), c.rate / 100.0);
-    EXPECT_NEAR(toWave(sound.getSoundBuffer()).frequency(0, 0, c.frames), 440, 440 * 0.05);
+    EXPECT_NEAR(toWave(*sound.getSoundBuffer()).frequency(0, 0, c.frames), 440, 440 * 0.05);
     qx::Music music;
     ASSERT_EQ(music.loadMusic(c.file), 0);
-    EXPECT_EQ(music.getStream().getSampleRate(), c.rate);
-    EXPECT_EQ(music.getStream().getChannelCount(), c.channels);
+    EXPECT_EQ(music.getStream()->getSampleRate(), c.rate);
+    EXPECT_EQ(music.getStream()->getChannelCount(), c.channels);
   }
 }
 
@@ -346,20 +392,20 @@ TEST(AudioFiles, FilesWithoutPlayableSamplesFailAndKeepWhatWasLoaded) {
     qx::Sound loaded;
     ASSERT_EQ(loaded.loadSound(good), 0);
     EXPECT_EQ(loaded.loadSound(file), -1);
-    EXPECT_EQ(loaded.getSoundBuffer().getChannelCount(), 2u);
-    EXPECT_EQ(loaded.getSoundBuffer().getSampleRate(), 44100u);
-    EXPECT_EQ(loaded.getSoundBuffer().getSampleCount(), 2u * 22050);
+    EXPECT_EQ(loaded.getSoundBuffer()->getChannelCount(), 2u);
+    EXPECT_EQ(loaded.getSoundBuffer()->getSampleRate(), 44100u);
+    EXPECT_EQ(loaded.getSoundBuffer()->getSampleCount(), 2u * 22050);
 
     qx::Music never_opened;
     EXPECT_EQ(never_opened.loadMusic(file), -1);
-    EXPECT_EQ(never_opened.getStream().getChannelCount(), 0u);
+    EXPECT_EQ(never_opened.getStream(), nullptr);
     qx::Music opened;
     ASSERT_EQ(opened.loadMusic(good), 0);
     EXPECT_EQ(opened.loadMusic(file), -1);
-    EXPECT_EQ(opened.getStream().getChannelCount(), 2u);
-    EXPECT_NEAR(opened.getStream().getDuration().asSeconds(), 0.5, 0.005);
+    EXPECT_EQ(opened.getStream()->getChannelCount(), 2u);
+    EXPECT_NEAR(opened.getStream()->getDuration().asSeconds(), 0.5, 0.005);
     opened.play(false);  // still streams its own file
-    EXPECT_TRUE(waitFor([&] { return opened.getStream().getPlayingOffset() > sf::Time::Zero; }));
+    EXPECT_TRUE(waitFor([&] { return opened.getStream()->getPlayingOffset() > sf::Time::Zero; }));
     opened.stop();
     testing::internal::GetCapturedStderr();
   }  // each object is destroyed here, which is where the FLAC frame's stream used to fail
@@ -408,11 +454,11 @@ TEST(AudioFiles, AWavFileEndingInsideAFrameIsASoundOfItsWholeFramesAndNoMusic) {
   int music_result = music.loadMusic(file);
   sf::err().rdbuf(p_was);
   ASSERT_EQ(sound_result, 0);
-  EXPECT_EQ(sound.getSoundBuffer().getSampleCount(), 32u);
-  EXPECT_EQ(sound.getSoundBuffer().getChannelCount(), 2u);
+  EXPECT_EQ(sound.getSoundBuffer()->getSampleCount(), 32u);
+  EXPECT_EQ(sound.getSoundBuffer()->getChannelCount(), 2u);
   EXPECT_EQ(complaints.str(), "");
   EXPECT_EQ(music_result, -1);
-  EXPECT_EQ(music.getStream().getChannelCount(), 0u);
+  EXPECT_EQ(music.getStream(), nullptr);
 }
 
 // Through the resource manager: a file that fails is named in the one line the manager writes,
@@ -448,8 +494,8 @@ TEST(AudioLoading, AFailedLoadLogsItsFileAndKeepsTheEarlierResource) {
   EXPECT_EQ(rm.getMusicCount(), 1);
   EXPECT_EQ(rm.getSound("boom"), p_sound);
   EXPECT_EQ(rm.getMusic("hum"), p_music);
-  EXPECT_EQ(p_sound->getSoundBuffer().getSampleRate(), 22050u);
-  EXPECT_EQ(p_music->getStream().getSampleRate(), 22050u);
+  EXPECT_EQ(p_sound->getSoundBuffer()->getSampleRate(), 22050u);
+  EXPECT_EQ(p_music->getStream()->getSampleRate(), 22050u);
   rm.shutDown();  // stops every slot that was counted
 }
 
@@ -535,21 +581,27 @@ TEST(Music, PlayPauseAndStopWriteTheirLinesAndDriveTheStream) {
   log.setLogLevel(5);
   qx::Music music;
   ASSERT_EQ(music.loadMusic(dataFile("stereo_48000.mp3")), 0);
-  const sf::Music& stream = music.getStream();
+  ASSERT_NE(music.getStream(), nullptr);
+  const sf::Music& stream = *music.getStream();
+  using Status = qx::Music::Status;
 
   music.play(true);
   EXPECT_TRUE(stream.getLoop());
   ASSERT_TRUE(waitFor([&] { return stream.getPlayingOffset() > sf::Time::Zero; }));
   EXPECT_EQ(stream.getStatus(), sf::Music::Playing);
+  EXPECT_EQ(music.getStatus(), Status::PLAYING);
   music.pause();
   EXPECT_EQ(stream.getStatus(), sf::Music::Paused);
+  EXPECT_EQ(music.getStatus(), Status::PAUSED);
   sf::Time paused_at = stream.getPlayingOffset();
   music.play(false);
   EXPECT_EQ(stream.getStatus(), sf::Music::Playing);
   EXPECT_FALSE(stream.getLoop());
+  EXPECT_FALSE(music.getLoop());
   EXPECT_GE(stream.getPlayingOffset(), paused_at);
   music.stop();
   EXPECT_EQ(stream.getStatus(), sf::Music::Stopped);
+  EXPECT_EQ(music.getStatus(), Status::STOPPED);
   EXPECT_EQ(capture.lines(),
             (Lines{"Music::play(): Playing music.", "Music::pause(): Pausing music.",
                    "Music::play(): Playing music.", "Music::stop(): Stopping music."}));
@@ -570,10 +622,11 @@ TEST(Music, WithoutAnOpenedFileOnlyTheLinesAreWritten) {
   EXPECT_EQ(music.getLabel(), "coreHum");
 
   music.play(true);
-  EXPECT_EQ(music.getStream().getStatus(), sf::Music::Stopped);
+  EXPECT_EQ(music.getStatus(), qx::Music::Status::STOPPED);
   music.pause();
   music.stop();
-  EXPECT_EQ(music.getStream().getStatus(), sf::Music::Stopped);
+  EXPECT_EQ(music.getStatus(), qx::Music::Status::STOPPED);
+  EXPECT_EQ(music.getStream(), nullptr);
   EXPECT_EQ(capture.lines(),
             (Lines{"Music::play(): Playing music.", "Music::pause(): Pausing music.",
                    "Music::stop(): Stopping music."}));
@@ -620,7 +673,7 @@ TEST(AudioOutput, ReloadedSoundPlaysTheNewSamplesOnTheSamePlayer) {
     ASSERT_NE(p_player, nullptr);
     ASSERT_EQ(sound.loadSound(dataFile("stereo_44100.mp3")), 0);
     EXPECT_EQ(sound.getPlayer(), p_player);
-    EXPECT_EQ(sound.getSoundBuffer().getChannelCount(), 2u);
+    EXPECT_EQ(sound.getSoundBuffer()->getChannelCount(), 2u);
     sound.play(true);
     stopped_at = waitForOutput(capture, capture.framesWritten(), 400);
     sound.stop();
@@ -690,4 +743,87 @@ TEST(AudioDeathTest, NothingLoadedNoAudioDeviceOpened) {
   EXPECT_TRUE(opened());
   unsetenv("ALSOFT_LOGLEVEL");
   unsetenv("ALSOFT_LOGFILE");
+}
+
+// Without a device, sounds and music load as before (a broken file still fails) and play, pause
+// and stop with their lines and cues, while nothing of the audio library runs: one log line says
+// that sound is off, standard error stays empty and shut-down is prompt. Before, the music
+// stream's thread wrote OpenAL's errors to standard error in a tight loop and shut-down hung.
+TEST(NoSoundDevice, SoundsAndMusicPlaySilentlyAfterOneLogLine) {
+  WithoutSoundDevice no_device;
+  TempDir dir;
+  std::string good = dataFile("stereo_44100.mp3");
+  std::string text = dir.write("text.mp3", "This is a text file, not a sound.\n");
+  std::string no_samples = badFile("wav-no-samples.wav");
+  LogCapture capture;
+  qx::LogManager& log = qx::LogManager::getInstance();
+  qx::ResourceManager& rm = qx::ResourceManager::getInstance();
+  CueRecorder recorder;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(rm.startUp(), 0);
+  EXPECT_EQ(rm.loadSound(text, "boom"), -1);
+  EXPECT_EQ(rm.loadSound(good, "boom"), 0);
+  EXPECT_EQ(rm.loadSound(good, "bang"), 0);
+  EXPECT_EQ(rm.loadMusic(no_samples, "hum"), -1);
+  EXPECT_EQ(rm.loadMusic(good, "hum"), 0);
+  qx::Sound* p_sound = rm.getSound("boom");
+  qx::Music* p_music = rm.getMusic("hum");
+  ASSERT_NE(p_sound, nullptr);
+  ASSERT_NE(p_music, nullptr);
+
+  EXPECT_EQ(p_sound->getSoundBuffer(), nullptr);
+  EXPECT_EQ(p_sound->getPlayer(), nullptr);
+  EXPECT_EQ(p_music->getStream(), nullptr);
+
+  // The music keeps the state a stream would have.
+  using Status = qx::Music::Status;
+  log.setLogLevel(5);
+  p_sound->play(true);
+  p_sound->stop();
+  p_music->pause();  // what does not play does not pause
+  EXPECT_EQ(p_music->getStatus(), Status::STOPPED);
+  p_music->play(true);
+  EXPECT_EQ(p_music->getStatus(), Status::PLAYING);
+  EXPECT_TRUE(p_music->getLoop());
+  p_music->pause();
+  EXPECT_EQ(p_music->getStatus(), Status::PAUSED);
+  p_music->play(false);
+  EXPECT_EQ(p_music->getStatus(), Status::PLAYING);
+  EXPECT_FALSE(p_music->getLoop());
+  p_music->stop();
+  EXPECT_EQ(p_music->getStatus(), Status::STOPPED);
+  p_music->play(true);
+  int result = 0;
+  EXPECT_TRUE(loadsInTime([&rm] { return rm.shutDown(), 0; }, result));
+  std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(capture.lines(),
+            (Lines{
+                "RM::loadSound(): Error! Cannot load sound from file '" + text + "'.",
+                SOUND_IS_OFF,
+                "RM::loadmusic(): Error! Cannot load music from file '" + no_samples + "'.",
+                PLAYING_SOUND,
+                "Music::pause(): Pausing music.",
+                "Music::play(): Playing music.",
+                "Music::pause(): Pausing music.",
+                "Music::play(): Playing music.",
+                "Music::stop(): Stopping music.",
+                "Music::play(): Playing music.",
+                "Music::stop(): Stopping music.",  // shut-down stops everything
+                "RM::shutDown(): successfully stopped.",
+            }));
+  EXPECT_EQ(recorder.cues(), (Lines{
+                                 "sound-play boom loop",
+                                 "sound-stop boom once",
+                                 "music-pause hum once",
+                                 "music-play hum loop",
+                                 "music-pause hum once",
+                                 "music-play hum once",
+                                 "music-stop hum once",
+                                 "music-play hum loop",
+                                 "sound-stop boom once",
+                                 "sound-stop bang once",
+                                 "music-stop hum once",
+                             }));
 }

@@ -8,8 +8,8 @@
 class Wall : public qx::Object {
  public:
   Wall(int width, int height, qx::Vector position);
-  // Every cell of the wall, in white. -1, after one log line, when a cell cannot be drawn; the
-  // rest of the wall is then left undrawn.
+  // Every cell of the wall in view, in white. -1, after one log line, when a cell cannot be
+  // drawn; the rest of the wall is then left undrawn.
   int draw() override;
 
   int getWidth() const { return m_width; }

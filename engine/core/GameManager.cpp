@@ -109,11 +109,16 @@ void GameManager::run() {
 
   do {
     clock.delta();
-    if (m_loop_steps) {
+    const bool loop_steps = getLoopSteps();
+    if (loop_steps) {
       EventStep step(m_step_count);
       onEvent(&step);
+    } else {
+      // A copy: the source may set another one, or none, while it runs.
+      const std::function<void()> source = m_step_source;
+      source();
     }
-    parts.frameTurns(m_loop_steps);
+    parts.frameTurns(loop_steps);
     // Searching gets most of what is left of the frame; lateness is judged after it.
     parts.pathTurn(pacer.pathBudget(clock.split()));
 

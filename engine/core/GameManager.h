@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "engine/core/Manager.h"
 
@@ -44,9 +45,11 @@ class GameManager : public Manager {
   int getStepCount() const { return m_step_count; }
   // Whether each frame of the loop steps the world (the default): a step event, then the world
   // update. A world kept in step with another one (a watcher's copy of a served game) takes its
-  // steps as that one's frames come instead, and the loop only takes input, draws and talks.
-  void setLoopSteps(bool loop_steps) { m_loop_steps = loop_steps; }
-  bool getLoopSteps() const { return m_loop_steps; }
+  // steps as that one's frames come instead: with a step source set, each turn of the loop calls
+  // it where the step event would go, and the loop itself only takes input, draws and talks.
+  // An empty source gives the loop its steps back.
+  void setStepSource(std::function<void()> source) { m_step_source = std::move(source); }
+  bool getLoopSteps() const { return !m_step_source; }
 
  private:
   GameManager();
@@ -55,7 +58,7 @@ class GameManager : public Manager {
   std::atomic<bool> m_stop_requested;
   int m_frame_time;
   int m_step_count;
-  bool m_loop_steps = true;
+  std::function<void()> m_step_source;
   std::string m_failure;
 };
 

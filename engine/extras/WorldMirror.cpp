@@ -7,6 +7,7 @@
 
 #include <SFML/Graphics/Color.hpp>
 
+#include "engine/core/Config.h"
 #include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
 #include "engine/display/Color.h"
@@ -37,6 +38,7 @@ const char GAME_OVER = 'G';
 const char FRAME = 'F';
 const char UPDATE = 'U';
 const char BACKGROUND = 'B';  // the window's background, one of the named colours
+const char FULL = 'X';        // to a watcher beyond those served, before it is closed
 
 // Limits a watcher holds what it receives to.
 const std::uint32_t MAX_TYPE_NAME = 256;
@@ -51,6 +53,19 @@ const long MAX_LIVE_PARTICLES = 50000;
 const std::size_t MAX_IGNORED = 100000;
 // A message is sent once it holds this much, so that a whole world goes as several.
 const std::size_t MESSAGE_SIZE = 32 << 10;
+// What a watcher applies in one turn of its loop: a few of the server's frames, so that one that
+// fell behind catches up, and at most this many bytes (a whole world comes as several messages
+// of one frame). What is left waits for the next turn.
+const int FRAMES_PER_TURN = 4;
+const std::size_t BYTES_PER_TURN = 1 << 20;
+// What may wait: a minute and a half of a served game's frames. A server that sends faster than
+// that is not one a watcher can show.
+const std::size_t MAX_INBOX_MESSAGES = 3000;
+const std::size_t MAX_INBOX_BYTES = 64 << 20;
+// A server quiet for this long is waited for with a line on the screen and in the log.
+const int WAIT_NOTICE_MS = 2000;
+// Skipped records are logged up to this many; after that they are only counted.
+const int MAX_SKIPS_LOGGED = 100;
 
 WorldMirror* g_p_mirror = nullptr;
 
@@ -188,14 +203,16 @@ class MessageReader {
   std::size_t m_at = 0;
 };
 
-WorldMirror::WorldMirror(Role role, int sock) : m_role(role), m_sock(sock) {
+WorldMirror::WorldMirror(Role role, int sock, std::string server)
+    : m_role(role), m_sock(sock), m_server(std::move(server)) {
   setType("qx-world-mirror");
   setSolidness(SPECTRAL);
-  // The mirror takes its turn as the world is drawn, first of all (the lowest altitude, made
-  // before the game's objects). Serving, it sends what this frame shows, each sprite at the
-  // frame it is about to draw; watching, it notes which of the server's frames is drawn.
+  // The mirror takes its turn as the world is drawn. Serving, first of all (the lowest altitude,
+  // made before the game's objects): it sends what this frame shows, each sprite at the frame it
+  // is about to draw. Watching, last: it notes which of the server's frames is drawn, and says
+  // over the picture when the server keeps quiet.
   setVisible(true);
-  setAltitude(0);
+  setAltitude(role == SERVE ? 0 : MAX_ALTITUDE);
   setAlwaysDrawn(true);
   if (g_p_mirror != nullptr) {
     logger().writeLog("WorldMirror: Warning! A second mirror replaces the first.");
@@ -209,11 +226,15 @@ WorldMirror::WorldMirror(Role role, int sock) : m_role(role), m_sock(sock) {
     setAudioListener(onAudio);
     // Connections made before the mirror get the world at the next frame.
     NetworkManager& network = NetworkManager::getInstance();
-    for (int i = 0; i < network.getConnectionCount(); i++)
-      m_joining.insert(network.getConnection(i));
+    for (int i = 0; i < network.getConnectionCount(); i++) join(network.getConnection(i));
+    // One connection more than the watchers served, so that one more can be told it is full.
+    network.setMaxConnections(MAX_WATCHERS + 1);
   }
   // A watcher's world steps as the server's frames come, not as its own loop runs.
-  if (role == WATCH) GameManager::getInstance().setLoopSteps(false);
+  if (role == WATCH) {
+    m_last_heard = std::chrono::steady_clock::now();
+    GameManager::getInstance().setStepSource([this] { turn(); });
+  }
   logger().writeLog(1, "WorldMirror: %s.", role == SERVE ? "serving" : "watching");
 }
 
@@ -223,7 +244,7 @@ WorldMirror::~WorldMirror() {
     setAudioListener(nullptr);
     sendToWatchers({std::string(1, GAME_OVER)}, m_watchers);
   }
-  if (m_role == WATCH) GameManager::getInstance().setLoopSteps(true);
+  if (m_role == WATCH) GameManager::getInstance().setStepSource(nullptr);
   if (g_p_mirror == this) g_p_mirror = nullptr;
 }
 
@@ -249,8 +270,15 @@ int WorldMirror::draw() {
   if (m_role == SERVE) {
     m_frame_shown++;
     serveFrame();
-  } else {
-    m_frame_shown = m_server_frame;
+    return 0;
+  }
+  m_frame_shown = m_server_frame;
+  if (m_waiting) {
+    DisplayManager& display = DisplayManager::getInstance();
+    const Box view = WorldManager::getInstance().getView();
+    const Vector middle(view.getCorner().getX() + view.getHorizontal() / 2,
+                        view.getCorner().getY() + view.getVertical() / 2);
+    display.drawText(middle, "waiting for the game at " + m_server + "...", JUSTIFY_CENTER, YELLOW);
   }
   return 0;
 }
@@ -259,16 +287,13 @@ int WorldMirror::eventHandler(const Event* p_e) {
   const std::string& type = p_e->getType();
   const auto* p_net = static_cast<const EventNetwork*>(p_e);
   if (type == NETWORK_ACCEPT_EVENT) {
-    m_joining.insert(p_net->getSocket());
-    logger().writeLog(1, "WorldMirror: a watcher joined on socket %d.", p_net->getSocket());
+    join(p_net->getSocket());
     return 1;
   }
   if (type == NETWORK_CLOSE_EVENT) {
     int sock = p_net->getSocket();
-    if (m_role == WATCH && sock == m_sock) {
-      logger().writeLog("WorldMirror: the server closed the connection; the watch ends.");
-      GameManager::getInstance().setGameOver();
-    }
+    // What came before the close is shown first; the watch ends once it is.
+    if (m_role == WATCH && sock == m_sock) m_server_closed = true;
     if (m_watchers.erase(sock) + m_joining.erase(sock) > 0) {
       logger().writeLog(1, "WorldMirror: the watcher on socket %d left after %lld bytes.", sock,
                         getBytesSent(sock));
@@ -276,13 +301,26 @@ int WorldMirror::eventHandler(const Event* p_e) {
     return 1;
   }
   if (type == NETWORK_EVENT && m_role == WATCH && p_net->getSocket() == m_sock) {
-    apply(p_net->getData(), p_net->getBytes());
+    receive(p_net->getData(), p_net->getBytes());
     return 1;
   }
   return 0;  // a watcher's bytes mean nothing to the server
 }
 
 // --- Serving -------------------------------------------------------------------------------
+
+void WorldMirror::join(int sock) {
+  NetworkManager& network = NetworkManager::getInstance();
+  if (m_watchers.size() + m_joining.size() >= static_cast<std::size_t>(MAX_WATCHERS)) {
+    const std::string full(1, FULL);
+    network.send(full.data(), static_cast<int>(full.size()), sock);
+    logger().writeLog("WorldMirror: the game is full; the watcher on socket %d was told so.", sock);
+    network.close(sock);
+    return;
+  }
+  m_joining.insert(sock);
+  logger().writeLog(1, "WorldMirror: a watcher joined on socket %d.", sock);
+}
 
 void WorldMirror::onParticles(const ParticleBatch& batch) {
   if (g_p_mirror == nullptr || g_p_mirror->m_role != SERVE) return;
@@ -405,10 +443,15 @@ void WorldMirror::sendToWatchers(const std::vector<std::string>& messages,
                                  const std::set<int>& watchers) {
   NetworkManager& network = NetworkManager::getInstance();
   if (!network.isStarted()) return;
-  for (int sock : watchers) {
+  // A send that fails closes its connection, and the close takes the watcher out of the set it
+  // is in: the walk goes over a copy.
+  const std::set<int> targets = watchers;
+  for (int sock : targets) {
     for (const std::string& message : messages) {
       // A watcher that is gone or is dropped for falling behind hears no more.
-      if (network.send(message.data(), static_cast<int>(message.size()), sock) != 0) break;
+      if (network.getQueueLength(sock) < 0 ||
+          network.send(message.data(), static_cast<int>(message.size()), sock) != 0)
+        break;
       m_bytes_sent[sock] += static_cast<long long>(message.size());
     }
   }
@@ -424,7 +467,80 @@ void WorldMirror::tell(const std::string& type, int id, Object* p_object,
 
 void WorldMirror::skip(const std::string& why, int id) {
   m_skipped++;
-  logger().writeLog("WorldMirror: Warning! %s (object %d); record skipped.", why.c_str(), id);
+  if (m_skipped <= MAX_SKIPS_LOGGED)
+    logger().writeLog("WorldMirror: Warning! %s (object %d); record skipped.", why.c_str(), id);
+  if (m_skipped == MAX_SKIPS_LOGGED)
+    logger().writeLog("WorldMirror: Warning! Further skipped records are counted, not logged.");
+}
+
+void WorldMirror::endWatch(WatchEnd why) {
+  if (m_watch_end != WATCHING) return;
+  m_watch_end = why;
+  m_inbox.clear();
+  m_inbox_bytes = 0;
+  m_waiting = false;
+  static const char* const WHY[] = {
+      "",
+      "WorldMirror: the served game is over.",
+      "WorldMirror: the server closed the connection; the watch ends.",
+      "WorldMirror: the server has all the watchers it takes; the watch ends.",
+      "WorldMirror: Error! The server sent what a watcher cannot show; the watch ends.",
+      "WorldMirror: Error! Nothing came from the server for watch_timeout; the watch ends.",
+  };
+  logger().writeLog("%s", WHY[why]);
+  if (why == SERVED_GAME_OVER) tell(NETWORK_GAME_OVER_EVENT, 0, nullptr, 0);
+  GameManager::getInstance().setGameOver();
+}
+
+void WorldMirror::receive(const char* p_data, int bytes) {
+  if (m_watch_end != WATCHING || p_data == nullptr || bytes <= 0) return;
+  m_last_heard = std::chrono::steady_clock::now();
+  if (m_waiting) {
+    m_waiting = false;
+    logger().writeLog("WorldMirror: the server is heard again.");
+  }
+  const auto size = static_cast<std::size_t>(bytes);
+  if (m_inbox.size() >= MAX_INBOX_MESSAGES || m_inbox_bytes + size > MAX_INBOX_BYTES) {
+    logger().writeLog(
+        "WorldMirror: Error! The server sends faster than a watcher can show (%zu messages, "
+        "%zu bytes wait).",
+        m_inbox.size(), m_inbox_bytes);
+    endWatch(STREAM_REFUSED);
+    return;
+  }
+  m_inbox.emplace_back(p_data, size);
+  m_inbox_bytes += size;
+}
+
+void WorldMirror::turn() {
+  int frames = 0;
+  std::size_t applied = 0;
+  while (!m_inbox.empty() && m_watch_end == WATCHING) {
+    const std::string& next = m_inbox.front();
+    if (applied > 0 && applied + next.size() > BYTES_PER_TURN) break;
+    if (next[0] == FRAME && frames++ == FRAMES_PER_TURN) break;
+    const std::string message = std::move(m_inbox.front());
+    m_inbox.pop_front();
+    m_inbox_bytes -= message.size();
+    applied += message.size();
+    apply(message.data(), static_cast<int>(message.size()));
+  }
+  if (m_inbox.empty() && m_server_closed) endWatch(SERVER_GONE);
+  mindQuiet();
+}
+
+void WorldMirror::mindQuiet() {
+  if (m_watch_end != WATCHING) return;
+  const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - m_last_heard)
+                         .count();
+  if (quiet >= Config::getInstance().getWatchTimeout()) {
+    endWatch(SERVER_QUIET);
+  } else if (!m_waiting && quiet >= WAIT_NOTICE_MS) {
+    m_waiting = true;
+    logger().writeLog("WorldMirror: nothing from the server at %s for %d s; waiting for it.",
+                      m_server.c_str(), WAIT_NOTICE_MS / 1000);
+  }
 }
 
 bool WorldMirror::applyRecord(Object* p_object, const std::string& record, int id) {
@@ -454,6 +570,13 @@ bool WorldMirror::applyCreate(MessageReader& reader) {
   }
   if ((recordAttributes(record) & ~PICTURE_ATTRIBUTES) != 0) {
     skip("An object with more than its picture", id);
+    return true;
+  }
+  const int most = Config::getInstance().getWatchMaxObjects();
+  if (getMirroredCount() >= most) {
+    skip("An object beyond the " + std::to_string(most) + " a watcher keeps (watch_max_objects)",
+         id);
+    if (m_ignored.size() < MAX_IGNORED) m_ignored.insert(id);
     return true;
   }
   auto factory = factories().find(type);
@@ -629,6 +752,7 @@ void WorldMirror::apply(const char* p_data, int bytes) {
           logger().writeLog(
               "WorldMirror: Warning! A second frame in one message from the server; the rest of "
               "it is skipped.");
+          endWatch(STREAM_REFUSED);
           return;
         }
         whole = reader.integer(m_server_frame);
@@ -642,9 +766,11 @@ void WorldMirror::apply(const char* p_data, int bytes) {
         whole = applyBackground(reader);
         break;
       case GAME_OVER:
-        logger().writeLog("WorldMirror: the served game is over.");
-        tell(NETWORK_GAME_OVER_EVENT, 0, nullptr, 0);
-        GameManager::getInstance().setGameOver();
+        endWatch(SERVED_GAME_OVER);
+        whole = true;
+        break;
+      case FULL:
+        endWatch(SERVER_FULL);
         whole = true;
         break;
       default:
@@ -656,6 +782,7 @@ void WorldMirror::apply(const char* p_data, int bytes) {
           "WorldMirror: Warning! A record of kind %d from the server is cut short, "
           "too large or unknown; the rest of its message is skipped.",
           kind);
+      endWatch(STREAM_REFUSED);
       return;
     }
   }

@@ -14,21 +14,31 @@
 // watcher that cannot keep up is dropped by the network manager (network_max_pending), and the
 // served game never waits.
 //
-// Watching: what arrives from the server is applied as it comes. The watcher's world takes a
-// step (a step event and an update) for each of the server's frames, not for each of its own
-// loop's, so that the particles it scatters age and move as the server's do, frame for frame,
-// however the two loops' pace differs. Objects are made by the
-// factory registered for their type name and filled in with deserialize; they carry no
-// interests, so the watcher's keys and mouse never reach them. Nothing received is trusted:
-// a record that is cut short, too large, of an unknown type, for an unknown object or refused by
-// its factory is skipped with a log line. When the served game ends (or the server goes away)
-// the watcher's game ends too.
+// Serving at most three watchers: a fourth that connects is told that the game is full and
+// closed. What watchers send is never read, only thrown away.
+//
+// Watching: what arrives from the server waits in an inbox and is applied at the start of the
+// watcher's loop turns, a few frames a turn at most, so that however much a server sends, the
+// watcher's own loop goes on: its window is drawn and Q and stop requests are heard. The
+// watcher's world takes a step (a step event and an update) for each of the server's frames, not
+// for each of its own loop's, so that the particles it scatters age and move as the server's do,
+// frame for frame, however the two loops' pace differs. Objects are made by the factory
+// registered for their type name and filled in with deserialize; they carry no interests, so the
+// watcher's keys and mouse never reach them. Nothing received is trusted: a record of an unknown
+// type, for an unknown object, refused by its factory or beyond the objects a watcher keeps
+// (watch_max_objects) is skipped with a log line; a stream that cannot be read (a record cut
+// short, too large or of no known kind) or that comes faster than it can be shown ends the watch.
+// A server that says nothing for two seconds is waited for with a line on the screen and in the
+// log, for watch_timeout at most. When the served game ends (or the server goes away, or is
+// full) the watcher's game ends too, and getWatchEnd() tells why.
 //
 // The mirror is an object of the world (invisible, spectral, never sent itself); the world
 // deletes it at shut-down, and it tells the watchers then that the game is over.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -69,12 +79,24 @@ class EventMirror : public Event {
 const std::uint32_t PICTURE_ATTRIBUTES =
     ACTIVE | VISIBLE | BOX | POSITION | TYPE | ANIMATION | ALTITUDE | SHAPE | VALUE | APPEARANCE;
 
+// Watchers a served game takes at once.
+const int MAX_WATCHERS = 3;
+
 class WorldMirror : public Object {
  public:
   enum Role { SERVE, WATCH };
-  // Serving: to every connection of the network manager. Watching: from the connection `sock`.
-  // One mirror at a time.
-  explicit WorldMirror(Role role, int sock = -1);
+  // Why a watch ended (WATCHING while it goes on).
+  enum WatchEnd {
+    WATCHING,
+    SERVED_GAME_OVER,  // the served game ended
+    SERVER_GONE,       // the server closed the connection without a word
+    SERVER_FULL,       // the server had all the watchers it takes
+    STREAM_REFUSED,    // the server sent what a watcher cannot read or keep up with
+    SERVER_QUIET,      // nothing came for watch_timeout
+  };
+  // Serving: to every connection of the network manager. Watching: from the connection `sock`
+  // to `server` (HOST:PORT, as the waiting line names it). One mirror at a time.
+  explicit WorldMirror(Role role, int sock = -1, std::string server = "");
   ~WorldMirror() override;
   WorldMirror(const WorldMirror&) = delete;
   WorldMirror& operator=(const WorldMirror&) = delete;
@@ -103,8 +125,18 @@ class WorldMirror : public Object {
   // Watching: the local copy of the server's object `id`; null for none.
   Object* getMirrored(int id) const;
 
+  // Watching: why the watch ended, or WATCHING.
+  WatchEnd getWatchEnd() const { return m_watch_end; }
+  // Watching: whether the server has said nothing for a while (the window says so).
+  bool isWaiting() const { return m_waiting; }
+  // Watching: messages received and not yet applied.
+  int getInboxCount() const { return static_cast<int>(m_inbox.size()); }
+
   // Watching: applies one message as it came from the server (also for tests and fuzzing).
   void apply(const char* p_data, int bytes);
+  // Watching: one turn of the watcher's loop: applies what waits in the inbox, as much as a turn
+  // takes, and minds a quiet server. The game loop calls it where it would step the world.
+  void turn();
 
  private:
   // Serving.
@@ -112,6 +144,8 @@ class WorldMirror : public Object {
     std::vector<std::string> messages;
     void add(const std::string& record);
   };
+  // A new connection: a watcher to serve, or one too many, told so and closed.
+  void join(int sock);
   void serveFrame();
   void sendToWatchers(const std::vector<std::string>& messages, const std::set<int>& watchers);
   // The world whole, with this frame's particle and audio records made before its update and
@@ -131,6 +165,10 @@ class WorldMirror : public Object {
   void endFrame();
   bool applyRecord(Object* p_object, const std::string& record, int id);
   void skip(const std::string& why, int id);
+  // Ends the watch once (a log line for each reason).
+  void endWatch(WatchEnd why);
+  void receive(const char* p_data, int bytes);
+  void mindQuiet();
   // Tells the objects interested what was done with a copy.
   void tell(const std::string& type, int id, Object* p_object, std::uint32_t attributes);
 
@@ -155,6 +193,13 @@ class WorldMirror : public Object {
   std::vector<std::string>& pending();
   std::map<std::string, bool> m_music_playing;  // label: looping, for watchers who join later
   // Watching.
+  std::string m_server;
+  WatchEnd m_watch_end = WATCHING;
+  std::deque<std::string> m_inbox;  // messages received, not yet applied
+  std::size_t m_inbox_bytes = 0;
+  bool m_server_closed = false;  // applied what came, then the watch ends
+  std::chrono::steady_clock::time_point m_last_heard;
+  bool m_waiting = false;
   std::map<int, Object*> m_mirrored;  // server id: local object
   std::set<int> m_ignored;            // server ids of objects skipped when they were made
   std::int32_t m_server_frame = -1;   // the frame number of the latest message

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Config.h"
 #include "engine/core/GameManager.h"
 #include "engine/events/Event.h"
+#include "engine/events/EventNetwork.h"
 #include "engine/events/EventStep.h"
 #include "engine/events/NetworkManager.h"
 #include "engine/extras/Particle.h"
@@ -109,12 +111,15 @@ int countParticles() {
 class Peer {
  public:
   explicit Peer(int port) : m_fd(qxtest::dialLoopback(port)) {}
-  ~Peer() { close(m_fd); }
+  ~Peer() {
+    if (m_fd >= 0) close(m_fd);
+  }
   // Whole messages that have arrived since the last call.
   std::vector<std::string> take() {
     char buffer[65536];
     ssize_t n;
     while ((n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) m_in.append(buffer, n);
+    if (n == 0) m_closed = true;
     std::vector<std::string> messages;
     while (m_in.size() >= 4 && m_in.size() - 4 >= word(m_in, 0)) {
       messages.push_back(m_in.substr(4, word(m_in, 0)));
@@ -122,10 +127,20 @@ class Peer {
     }
     return messages;
   }
+  // Whether the server closed the connection (seen by take()).
+  bool closed() const { return m_closed; }
+  // Goes away at once with a reset, as a killed or unplugged watcher may.
+  void reset() {
+    linger abrupt{1, 0};
+    setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    close(m_fd);
+    m_fd = -1;
+  }
 
  private:
   int m_fd;
   std::string m_in;
+  bool m_closed = false;
 };
 
 class Ship : public qx::Object {
@@ -369,15 +384,165 @@ TEST_F(WorldMirrorTest, AWatcherTrustsNothingItReceives) {
   EXPECT_EQ(p_mirror->getSkippedCount(), skipped);
 }
 
-// Three watchers are served; a fourth waits unserved until one of them leaves.
-TEST_F(WorldMirrorTest, ThreeWatchersAreServedAndAFourthWaits) {
+namespace {
+
+std::string words(std::initializer_list<std::uint32_t> values, const std::string& tail = "") {
+  std::string out;
+  for (std::uint32_t w : values) out.append(reinterpret_cast<const char*>(&w), 4);
+  return out + tail;
+}
+
+// A served frame with nothing in it.
+std::string emptyFrame(int number) {
+  return "F" + words({static_cast<std::uint32_t>(number)}) + "U";
+}
+
+// A ship made at the origin.
+std::string shipCreate(int id) {
+  return "C" + words({static_cast<std::uint32_t>(id), 4}) + "Ship" + words({12, qx::POSITION}) +
+         std::string(8, '\0');
+}
+
+// A message as the watcher's connection `sock` delivers it.
+void deliver(qx::WorldMirror& mirror, int sock, const std::string& message) {
+  qx::EventNetwork event(qx::DATA);
+  event.setSocket(sock);
+  event.setData(message.data(), static_cast<int>(message.size()));
+  mirror.eventHandler(&event);
+}
+
+const int SERVER_SOCKET = 7;
+
+}  // namespace
+
+// However much has come, one turn of the watcher's loop applies a few frames and about a
+// megabyte; the rest waits, so that the loop goes on drawing and hearing its keys.
+TEST_F(WorldMirrorTest, AWatcherAppliesAFewFramesATurnWhateverHasCome) {
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, SERVER_SOCKET, "here:1");
+  for (int i = 0; i < 50; i++) deliver(*p_mirror, SERVER_SOCKET, emptyFrame(i));
+  EXPECT_EQ(p_mirror->getInboxCount(), 50);
+  p_mirror->turn();
+  EXPECT_EQ(p_mirror->getInboxCount(), 46);
+  qx::WorldManager::getInstance().draw();
+  EXPECT_EQ(p_mirror->getFrameShown(), 3);
+  int turns = 1;
+  for (; p_mirror->getInboxCount() > 0; turns++) p_mirror->turn();
+  EXPECT_EQ(turns, 13);
+  qx::WorldManager::getInstance().draw();
+  EXPECT_EQ(p_mirror->getFrameShown(), 49);
+
+  // Three messages of 600 KB (update marks: cheap records): one a turn.
+  for (int i = 0; i < 3; i++) deliver(*p_mirror, SERVER_SOCKET, std::string(600 << 10, 'U'));
+  for (int left = 2; left >= 0; left--) {
+    p_mirror->turn();
+    EXPECT_EQ(p_mirror->getInboxCount(), left);
+  }
+  EXPECT_EQ(p_mirror->getWatchEnd(), qx::WorldMirror::WATCHING);
+  EXPECT_EQ(p_mirror->getSkippedCount(), 0);
+}
+
+// Beyond watch_max_objects a watcher refuses new objects, with a line each, and hears nothing
+// more of them.
+TEST_F(WorldMirrorTest, AWatcherKeepsNoMoreCopiesThanItsLimit) {
+  qx::Config::getInstance().loadConfig("watch_max_objects:3,");
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH);
+  for (int id = 1; id <= 5; id++) {
+    std::string ship = shipCreate(id);
+    p_mirror->apply(ship.data(), static_cast<int>(ship.size()));
+  }
+  EXPECT_EQ(p_mirror->getMirroredCount(), 3);
+  EXPECT_EQ(p_mirror->getSkippedCount(), 2);
+  EXPECT_TRUE(capture.has(
+      "WorldMirror: Warning! An object beyond the 3 a watcher keeps (watch_max_objects) (object "
+      "4); record skipped."));
+  std::string change = "S" + words({5, 12, qx::POSITION}) + std::string(8, '\0');
+  p_mirror->apply(change.data(), static_cast<int>(change.size()));
+  EXPECT_EQ(p_mirror->getSkippedCount(), 2);
+}
+
+// A server that says nothing is waited for (the watcher says so), heard again when it speaks,
+// and given up after watch_timeout.
+TEST_F(WorldMirrorTest, AQuietServerIsWaitedForThenGivenUp) {
+  qx::Config::getInstance().loadConfig("watch_timeout:3000,");
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, SERVER_SOCKET, "example.org:7117");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        p_mirror->turn();
+        return p_mirror->isWaiting();
+      },
+      10));
+  EXPECT_TRUE(capture.has(
+      "WorldMirror: nothing from the server at example.org:7117 for 2 s; waiting for it."));
+  EXPECT_EQ(p_mirror->getWatchEnd(), qx::WorldMirror::WATCHING);
+  deliver(*p_mirror, SERVER_SOCKET, emptyFrame(0));
+  EXPECT_FALSE(p_mirror->isWaiting());
+  EXPECT_TRUE(capture.has("WorldMirror: the server is heard again."));
+  EXPECT_FALSE(qx::GameManager::getInstance().getGameOver());
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        p_mirror->turn();
+        return p_mirror->getWatchEnd() != qx::WorldMirror::WATCHING;
+      },
+      10));
+  EXPECT_EQ(p_mirror->getWatchEnd(), qx::WorldMirror::SERVER_QUIET);
+  EXPECT_TRUE(qx::GameManager::getInstance().getGameOver());
+  EXPECT_TRUE(capture.has(
+      "WorldMirror: Error! Nothing came from the server for watch_timeout; the watch ends."));
+}
+
+// How a watch ends: as the server says, when it goes, or when what it sends cannot be shown.
+// What came before the connection closed is shown first.
+TEST_F(WorldMirrorTest, AWatchEndsAsTheServerSaysOrWhenItsStreamCannotBeShown) {
+  std::vector<std::string> flood;
+  for (int i = 0; i <= 3000; i++) flood.push_back(emptyFrame(i));
+  struct Case {
+    const char* name;
+    std::vector<std::string> messages;
+    bool closed;  // the server closes the connection after them
+    qx::WorldMirror::WatchEnd end;
+  };
+  const Case cases[] = {
+      {"the served game ends", {emptyFrame(0), "G"}, true, qx::WorldMirror::SERVED_GAME_OVER},
+      {"the server goes", {emptyFrame(0), emptyFrame(1)}, true, qx::WorldMirror::SERVER_GONE},
+      {"the game is full", {"X"}, true, qx::WorldMirror::SERVER_FULL},
+      {"a record of no kind", {emptyFrame(0), "Z"}, false, qx::WorldMirror::STREAM_REFUSED},
+      {"a record cut short", {"C\x01"}, false, qx::WorldMirror::STREAM_REFUSED},
+      {"two frames in a message", {emptyFrame(0) + emptyFrame(1)}, false, qx::WorldMirror::STREAM_REFUSED},
+      {"more than a watcher can show", flood, false, qx::WorldMirror::STREAM_REFUSED},
+  };
+  qx::GameManager& game = qx::GameManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.setGameOver(false);
+    auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, SERVER_SOCKET, "here:1");
+    for (const std::string& message : c.messages) deliver(*p_mirror, SERVER_SOCKET, message);
+    if (c.closed) {
+      qx::EventNetworkClose closed;
+      closed.setSocket(SERVER_SOCKET);
+      p_mirror->eventHandler(&closed);
+      EXPECT_EQ(p_mirror->getWatchEnd(), qx::WorldMirror::WATCHING);  // not before it is shown
+    }
+    for (int turn = 0; turn < 10 && p_mirror->getWatchEnd() == qx::WorldMirror::WATCHING; turn++)
+      p_mirror->turn();
+    EXPECT_EQ(p_mirror->getWatchEnd(), c.end);
+    EXPECT_TRUE(game.getGameOver());
+    EXPECT_EQ(p_mirror->getInboxCount(), 0);
+    qx::WorldManager::getInstance().markForDelete(p_mirror);
+    qx::WorldManager::getInstance().update();
+  }
+}
+
+// Three watchers are served; a fourth is told that the game is full and closed, rather than left
+// waiting for ever.
+TEST_F(WorldMirrorTest, ThreeWatchersAreServedAndAFourthIsToldTheGameIsFull) {
   ASSERT_EQ(nm.listen(0), 0);
   new Ship;
   new qx::WorldMirror(qx::WorldMirror::SERVE);
   std::vector<std::unique_ptr<Peer>> peers;
   for (int i = 0; i < 4; i++) peers.push_back(std::make_unique<Peer>(nm.getListenPort()));
-  ASSERT_TRUE(waitUntil([&] { return nm.accept() >= 0 && nm.getConnectionCount() == 3; }, 5));
-  EXPECT_EQ(nm.accept(), -1);
+  int accepted = 0;
+  ASSERT_TRUE(waitUntil([&] { return (accepted += nm.accept() >= 0) == 4; }, 5));
+  EXPECT_EQ(nm.getConnectionCount(), 3);
   frame(*peers[0]);
   for (int i = 1; i < 3; i++) {
     std::vector<std::string> got;
@@ -389,9 +554,59 @@ TEST_F(WorldMirrorTest, ThreeWatchersAreServedAndAFourthWaits) {
         5));
     EXPECT_EQ(countKind(records(got), 'C'), 1) << "watcher " << i;
   }
-  EXPECT_TRUE(peers[3]->take().empty());
+  std::vector<std::string> told;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (std::string& m : peers[3]->take()) told.push_back(std::move(m));
+        return peers[3]->closed();
+      },
+      5));
+  EXPECT_EQ(told, std::vector<std::string>{"X"});
+  const std::vector<std::string> lines = capture.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.rfind(
+                                       "WorldMirror: the game is full; the watcher on socket ",
+                                       0) == 0;
+                          }),
+            1);
 }
 
+// A watcher that goes away abruptly is found gone by the very send that serves it, in the middle
+// of serving them all: the others are served on as if nothing happened.
+TEST_F(WorldMirrorTest, AWatcherThatVanishesWhileServedLeavesTheOthersServed) {
+  ASSERT_EQ(nm.listen(0), 0);
+  new Ship;
+  new qx::WorldMirror(qx::WorldMirror::SERVE);
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (int i = 0; i < 3; i++) peers.push_back(std::make_unique<Peer>(nm.getListenPort()));
+  ASSERT_TRUE(waitUntil([&] { return nm.accept() >= 0 && nm.getConnectionCount() == 3; }, 5));
+  frame(*peers[0]);
+  for (int round = 0; round < 2; round++) {
+    // The first watcher in the set, then the last.
+    Peer& gone = round == 0 ? *peers[0] : *peers.back();
+    gone.reset();
+    int before = nm.getConnectionCount();
+    // Drawn at once: the frame's send meets the reset.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          qx::WorldManager::getInstance().draw();
+          nm.frameTurn();
+          return nm.getConnectionCount() == before - 1;
+        },
+        5, 5));
+  }
+  std::vector<std::string> got;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        qx::WorldManager::getInstance().draw();
+        nm.frameTurn();
+        for (std::string& m : peers[1]->take()) got.push_back(std::move(m));
+        return got.size() >= 3;
+      },
+      5, 5));
+  EXPECT_EQ(nm.getConnectionCount(), 1);
+}
 // While a mirror listens, each batch is scattered from a seed it carries: a watcher given the
 // batch makes the same particles, grain for grain.
 TEST_F(WorldMirrorTest, ABatchScattersTheSameParticlesWhereverItIsReplayed) {

@@ -1,6 +1,7 @@
 // The target's countdown and its shots, explosions, and walls standing and moving.
 #include <SFML/Graphics.hpp>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -175,6 +176,46 @@ TEST_F(WallsInAWindow, AWallDrawsOneCharacterPerCell) {
   EXPECT_EQ(wall.draw(), 0);
   EXPECT_EQ(qxtest::cellsIn(qxtest::captureWindow(*display.drawDirectly()), sf::Color::White),
             (std::vector<std::pair<int, int>>{{5, 3}, {6, 3}, {7, 3}, {5, 4}, {6, 4}, {7, 4}}));
+  EXPECT_TRUE(newLines().empty());
+}
+
+// A wall's box can be any size a server sends a watcher: only the cells in view are drawn, so a
+// wall a million cells a side costs what the window's cells cost, and a wall out of view or
+// placed at no number at all costs nothing.
+TEST_F(WallsInAWindow, AWallDrawsOnlyTheCellsInView) {
+  start({.assets = false,
+         .levels = false,
+         .window = true,
+         .config = "window_horizontal_pixels:640,window_vertical_pixels:480,"
+                   "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"});
+  qx::DisplayManager& display = qx::DisplayManager::getInstance();
+  ASSERT_TRUE(display.hasWindow());
+  std::vector<std::pair<int, int>> every_cell;
+  for (int y = 0; y < 20; y++)
+    for (int x = 0; x < 40; x++) every_cell.emplace_back(x, y);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Vector position;
+    int width, height;
+    std::vector<std::pair<int, int>> cells;
+  };
+  const Case cases[] = {
+      {"a million cells a side", Vector(-500000, -500000), 1000000, 1000000, every_cell},
+      {"reaching in from the far left", Vector(-1e9f, 2), 1000000000, 1, {}},
+      {"reaching in from the left", Vector(-999997, 19), 1000000, 1, {{0, 19}, {1, 19}, {2, 19}}},
+      {"beyond the right edge", Vector(40, 0), 5, 5, {}},
+      {"far off", Vector(3e30f, 2e30f), 1000000, 1000000, {}},
+      {"at no number", Vector(nan, 3), 5, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display.presentFrame();
+    Wall wall(c.width, c.height, c.position);
+    EXPECT_EQ(wall.draw(), 0);
+    EXPECT_EQ(qxtest::cellsIn(qxtest::captureWindow(*display.drawDirectly()), sf::Color::White),
+              c.cells);
+  }
   EXPECT_TRUE(newLines().empty());
 }
 

@@ -30,8 +30,9 @@ const int NETWORK_BYTES_MAX = 1 << 30;
 const int NETWORK_SEND_TIMEOUT_DEFAULT = 5000;
 const int WATCH_TIMEOUT_DEFAULT = 30000;
 const int TIMEOUT_MAX = 24 * 60 * 60 * 1000;
-// The most objects a watcher keeps copies of at once; a served game shows a few hundred.
-const int WATCH_MAX_OBJECTS_DEFAULT = 10000;
+// The most objects a watcher keeps copies of at once: about one a cell of the default window; a
+// served game shows a few dozen.
+const int WATCH_MAX_OBJECTS_DEFAULT = 2000;
 const int WATCH_MAX_OBJECTS_MAX = 1000000;
 // SFML's window style bits: title bar 1, resizable border 2, close button 4, full screen 8.
 const int WINDOW_STYLE_MAX = 15;

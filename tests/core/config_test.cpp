@@ -210,8 +210,8 @@ const Refusal REFUSALS[] = {
     {"watch timeout beyond a day", "watch_timeout:86400001,", WATCH_TIMEOUT, "30000",
      refused("watch_timeout", "86400001", "from 1 to 86400000", "30000")},
     {"watch objects", "watch_max_objects:500,", WATCH_OBJECTS, "500", ""},
-    {"watch objects too many", "watch_max_objects:1000001,", WATCH_OBJECTS, "10000",
-     refused("watch_max_objects", "1000001", "from 1 to 1000000", "10000")},
+    {"watch objects too many", "watch_max_objects:1000001,", WATCH_OBJECTS, "2000",
+     refused("watch_max_objects", "1000001", "from 1 to 1000000", "2000")},
 
     // every bit at once, full screen included
     {"style negative", "window_style:-1,", STYLE, "5",

@@ -5,10 +5,16 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -24,9 +30,6 @@ namespace qx {
 namespace {
 
 const int FRAME_HEADER = 4;  // the message length, little-endian
-// At most this much is read from one connection in one frame, so that a fast peer cannot take
-// the whole frame; what is left is read in the next.
-const std::size_t READ_PER_FRAME = 16u << 20;
 const std::size_t READ_CHUNK = 64u << 10;
 const int LISTEN_BACKLOG = 8;
 
@@ -46,6 +49,24 @@ void logSystemError(int error) {
 // Whether the error says the connection is gone.
 bool isGone(int error) {
   return error == ENOTCONN || error == EBADF || error == EPIPE || error == ECONNRESET;
+}
+
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Bytes the system holds for the peer that it has not acknowledged: sent bytes count as taken
+// only once they reached the peer. 0 when the system cannot say.
+std::size_t unacknowledged(int sock) {
+#ifdef SIOCOUTQ
+  int count = 0;
+  return ioctl(sock, SIOCOUTQ, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
+#else
+  (void)sock;
+  return 0;
+#endif
 }
 
 void setNoDelay(int sock) {
@@ -111,7 +132,10 @@ int NetworkManager::startUp() {
 }
 
 void NetworkManager::shutDown() {
+  // A close handler that reconnects would otherwise keep the connections coming.
+  m_stopping = true;
   close(-1);
+  m_stopping = false;
   if (m_sock != -1) {
     ::close(m_sock);
     m_sock = -1;
@@ -160,11 +184,18 @@ int NetworkManager::getListenPort() const {
   return ntohs(where.sin_port);
 }
 
+bool NetworkManager::refuseWhileStopping(const char* p_operation) const {
+  if (!m_stopping) return false;
+  logger().writeLog("NetworkManager::%s(): Error! Shutting down: no new connections.", p_operation);
+  return true;
+}
+
 int NetworkManager::accept() {
   if (m_sock == -1) {
     logger().writeLog("NetworkManager::accept(): Error! Not setup as server.");
     return -2;
   }
+  if (refuseWhileStopping("accept")) return -2;
   if (getConnectionCount() >= m_max_connections) {
     logger().writeLog(20, "NetworkManager::accept(): Won't check for new connetions since at max.");
     logger().writeLog(20, "\tUse NM.setMaxConnections() to change max.");
@@ -195,6 +226,7 @@ int NetworkManager::accept() {
 }
 
 int NetworkManager::connect(const std::string& host, int port, int timeout_ms) {
+  if (refuseWhileStopping("connect")) return -1;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -243,6 +275,7 @@ void NetworkManager::addConnection(int sock) {
   m_connections.push_back(sock);
   m_send_queues.emplace_back();
   m_streams.emplace_back();
+  m_streams.back().serial = m_next_serial++;
 }
 
 int NetworkManager::indexOf(int sock) const {
@@ -250,6 +283,19 @@ int NetworkManager::indexOf(int sock) const {
     if (m_connections[i] == sock) return i;
   }
   return -1;
+}
+
+int NetworkManager::indexOfSerial(std::uint64_t serial) const {
+  for (int i = 0; i < getConnectionCount(); i++) {
+    if (m_streams[i].serial == serial) return i;
+  }
+  return -1;
+}
+
+std::vector<std::uint64_t> NetworkManager::serials() const {
+  std::vector<std::uint64_t> found;
+  for (const Stream& stream : m_streams) found.push_back(stream.serial);
+  return found;
 }
 
 int NetworkManager::getConnection(int index) const {
@@ -293,8 +339,10 @@ int NetworkManager::closeAt(int index) {
 
 int NetworkManager::close(int sock) {
   if (sock == -1) {
-    while (!m_connections.empty()) {
-      if (closeAt(0) != 0) return -1;
+    // The connections there are now; those that handlers make meanwhile stay open.
+    for (std::uint64_t serial : serials()) {
+      const int index = indexOfSerial(serial);
+      if (index >= 0 && closeAt(index) != 0) return -1;
     }
     return 0;
   }
@@ -332,6 +380,7 @@ int NetworkManager::flush(int index) {
       return -1;
     }
     stream.out_sent += static_cast<std::size_t>(sent);
+    stream.handed += static_cast<std::uint64_t>(sent);
   }
   if (stream.out_sent == stream.out.size()) {
     stream.out.clear();
@@ -389,64 +438,96 @@ int NetworkManager::queue(const void* buffer, int bytes, int sock, int frame) {
   return 0;
 }
 
-int NetworkManager::sendDue() {
+bool NetworkManager::closeIfStill(int index) {
+  Stream& stream = m_streams[index];
+  const int sock = m_connections[index];
+  const std::size_t held = unacknowledged(sock);
+  const std::uint64_t taken = stream.handed - std::min<std::uint64_t>(held, stream.handed);
+  const std::size_t waiting = stream.out.size() - stream.out_sent + held;
+  const long long now = nowMs();
+  if (waiting == 0 || taken != stream.taken || stream.still_since < 0) {
+    stream.taken = taken;
+    stream.still_since = waiting == 0 ? -1 : now;
+    return false;
+  }
+  const int timeout = Config::getInstance().getNetworkSendTimeout();
+  const long long still = now - stream.still_since;
+  if (still < timeout) return false;
+  logger().writeLog(
+      "NetworkManager::sendDue(): Error! Socket %d has taken none of its %zu waiting bytes for "
+      "%lld ms (network_send_timeout %d). Closing it.",
+      sock, waiting, still, timeout);
+  closeAt(index);
+  return true;
+}
+
+int NetworkManager::sendQueued(std::uint64_t serial, int now) {
   int sum = 0;
-  const int now = GameManager::getInstance().getStepCount();
-  // Sends may close connections, which moves the later ones down: walk by socket.
-  const std::vector<int> socks = m_connections;
-  for (int sock : socks) {
-    int index = indexOf(sock);
-    if (index < 0 || flush(index) != 0) continue;
-    while ((index = indexOf(sock)) >= 0 && !m_send_queues[index].empty() &&
-           m_send_queues[index].front().frame <= now) {
-      Message message = std::move(m_send_queues[index].front());
-      m_send_queues[index].pop_front();
-      sum += send(message.bytes.data(), static_cast<int>(message.bytes.size()), sock);
-    }
+  int index;
+  while ((index = indexOfSerial(serial)) >= 0 && !m_send_queues[index].empty() &&
+         m_send_queues[index].front().frame <= now) {
+    Message message = std::move(m_send_queues[index].front());
+    m_send_queues[index].pop_front();
+    sum += send(message.bytes.data(), static_cast<int>(message.bytes.size()), m_connections[index]);
   }
   return sum;
 }
 
-int NetworkManager::receiveFrom(int index) {
+int NetworkManager::sendDue() {
+  int sum = 0;
+  const int now = GameManager::getInstance().getStepCount();
+  // Sends may close connections, which moves the later ones down: walk by connection.
+  for (std::uint64_t serial : serials()) {
+    const int index = indexOfSerial(serial);
+    if (index < 0 || flush(index) != 0 || closeIfStill(index)) continue;
+    sum += sendQueued(serial, now);
+  }
+  return sum;
+}
+
+void NetworkManager::readFrom(int index) {
+  Stream& stream = m_streams[index];
   const int sock = m_connections[index];
-  // The bytes are taken out of the stream while their messages are handled: a handler may close
-  // this connection or others.
-  std::vector<char> data = std::move(m_streams[index].in);
-  bool gone = false;
-  int error = 0;
+  std::vector<char>& data = stream.discard ? m_thrown : stream.in;
   std::size_t read = 0;
-  while (read < READ_PER_FRAME) {
-    const std::size_t used = data.size();
-    data.resize(used + READ_CHUNK);
-    ssize_t got = ::recv(sock, data.data() + used, READ_CHUNK, MSG_DONTWAIT);
+  while (read < static_cast<std::size_t>(BYTES_PER_TURN)) {
+    const std::size_t used = stream.discard ? 0 : data.size();
+    const std::size_t chunk = std::min(READ_CHUNK, BYTES_PER_TURN - read);
+    data.resize(used + chunk);
+    const ssize_t got = ::recv(sock, data.data() + used, chunk, MSG_DONTWAIT);
+    const int error = errno;
     data.resize(used + (got > 0 ? static_cast<std::size_t>(got) : 0));
     if (got > 0) {
       read += static_cast<std::size_t>(got);
       continue;
     }
-    if (got == 0) {
-      gone = true;
-    } else if (errno == EINTR) {
-      continue;
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      error = errno;
-      gone = true;
+    if (got < 0 && error == EINTR) continue;
+    if (got == 0 || (error != EAGAIN && error != EWOULDBLOCK)) {
+      stream.ended = true;
+      stream.end_error = got == 0 ? 0 : error;
     }
     break;
   }
+}
 
+int NetworkManager::deliverFrom(int index) {
+  const int sock = m_connections[index];
+  const std::uint64_t serial = m_streams[index].serial;
   const std::uint32_t limit =
       static_cast<std::uint32_t>(Config::getInstance().getNetworkMaxMessage());
+  // The bytes are taken out of the stream while their messages are handled: a handler may close
+  // this connection or others, or have this one discarded.
+  std::vector<char> data = std::move(m_streams[index].in);
   int delivered = 0;
   std::size_t at = 0;
-  while (data.size() - at >= FRAME_HEADER) {
+  while (delivered < MESSAGES_PER_TURN && data.size() - at >= FRAME_HEADER) {
     std::uint32_t length = readLength(data.data() + at);
     if (length > limit) {
       logger().writeLog(
           "NetworkManager::receive(): Error! Socket %d announced a message of %u bytes "
           "(network_max_message %u). Closing it.",
           sock, length, limit);
-      close(sock);
+      closeAt(index);
       return delivered;
     }
     if (data.size() - at - FRAME_HEADER < length) break;
@@ -456,39 +537,63 @@ int NetworkManager::receiveFrom(int index) {
     at += FRAME_HEADER + length;
     onEvent(&message);
     delivered++;
-    if (indexOf(sock) < 0) return delivered;  // a handler closed it
+    index = indexOfSerial(serial);
+    if (index < 0) return delivered;  // a handler closed it
+    if (m_streams[index].discard) return delivered;
   }
-
-  const int left = static_cast<int>(data.size() - at);
-  if (gone) {
-    if (error != 0) {
-      logger().writeLog("NetworkManager::receive(): Error! Socket %d:", sock);
-      logSystemError(error);
-    } else {
-      logger().writeLog(1, "NetworkManager::receive(): Socket %d closed by the peer.", sock);
-    }
-    if (left > 0) {
-      logger().writeLog(
-          "NetworkManager::receive(): Warning! Socket %d ended inside a message "
-          "(%d bytes of it came).",
-          sock, left);
-    }
-    close(sock);
-    return delivered;
-  }
+  Stream& stream = m_streams[index];
   data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at));
-  m_streams[indexOf(sock)].in = std::move(data);
+  stream.in = std::move(data);
+  stream.held = delivered == MESSAGES_PER_TURN && stream.in.size() >= FRAME_HEADER;
+  if (stream.ended && !stream.held) closeEnded(index);
   return delivered;
+}
+
+void NetworkManager::closeEnded(int index) {
+  const int sock = m_connections[index];
+  const Stream& stream = m_streams[index];
+  if (stream.end_error != 0) {
+    logger().writeLog("NetworkManager::receive(): Error! Socket %d:", sock);
+    logSystemError(stream.end_error);
+  } else {
+    logger().writeLog(1, "NetworkManager::receive(): Socket %d closed by the peer.", sock);
+  }
+  if (!stream.in.empty()) {
+    logger().writeLog(
+        "NetworkManager::receive(): Warning! Socket %d ended inside a message "
+        "(%d bytes of it came).",
+        sock, static_cast<int>(stream.in.size()));
+  }
+  closeAt(index);
+}
+
+int NetworkManager::receiveFrom(int index) {
+  const Stream& stream = m_streams[index];
+  // Held messages are handed on before more is read, so that what waits stays bounded.
+  if (!stream.ended && (stream.discard || !stream.held)) readFrom(index);
+  return deliverFrom(index);
 }
 
 int NetworkManager::receive() {
   int delivered = 0;
-  const std::vector<int> socks = m_connections;
-  for (int sock : socks) {
-    int index = indexOf(sock);
+  for (std::uint64_t serial : serials()) {
+    const int index = indexOfSerial(serial);
     if (index >= 0) delivered += receiveFrom(index);
   }
   return delivered;
+}
+
+int NetworkManager::discardIncoming(int sock) {
+  const int index = indexOf(sock);
+  if (index < 0) {
+    logger().writeLog("NetworkManager::discardIncoming(): Error! Socket %d not found.", sock);
+    return -1;
+  }
+  Stream& stream = m_streams[index];
+  stream.discard = true;
+  stream.held = false;
+  std::vector<char>().swap(stream.in);
+  return 0;
 }
 
 void NetworkManager::frameTurn() {

@@ -4,12 +4,18 @@
 // when it listens, reads what has arrived and hands each whole message to the objects interested
 // in "qx-network" as a DATA EventNetwork, and sends the queued messages whose frame has come.
 //
-// Nothing it does waits for a peer. Every socket is non-blocking; what a peer does not take at
-// once waits in an outgoing buffer and goes out in later frames, in order; a peer that lets more
-// than the configured number of bytes wait (network_max_pending) is dropped. On the wire each
-// message is framed, its length as 4 bytes (little-endian) and then its bytes, so that a receiver
-// sees whole messages however they were cut on the way; a peer that announces one longer than the
-// configured limit (network_max_message) is closed. Other connections are never affected.
+// Nothing it does waits for a peer, and no peer can cost it much. Every socket is non-blocking;
+// what a peer does not take at once waits in an outgoing buffer and goes out in later frames, in
+// order. A peer is dropped, with its close event and a log line, when more than the configured
+// number of bytes wait for it (network_max_pending) or when it has taken none of its waiting
+// bytes for network_send_timeout milliseconds, checked every frame. On the wire each message is
+// framed, its length as 4 bytes (little-endian) and then its bytes, so that a receiver sees whole
+// messages however they were cut on the way; a peer that announces one longer than the configured
+// limit (network_max_message) is closed. In one frame at most MESSAGES_PER_TURN messages and
+// BYTES_PER_TURN bytes are taken from one connection; the rest waits, in order, for the next
+// frames. A connection told to discardIncoming() has what arrives read and thrown away unparsed,
+// so that a peer that only listens costs nothing however it writes. Other connections are never
+// affected.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +35,8 @@ class NetworkManager : public Manager {
 
   // 0, or -1 when already started. (The socket library needs no start-up here.)
   int startUp() override;
-  // Closes every connection (each with its close event) and the listening socket.
+  // Closes every connection (each with its close event) and the listening socket; a close handler
+  // cannot make new connections meanwhile.
   void shutDown() override;
 
   // Only the network event types are kept here; any other type is logged and refused.
@@ -51,8 +58,8 @@ class NetworkManager : public Manager {
   // Connects to a server, waiting at most `timeout_ms` for it to answer, and raises
   // "qx-network-connect": the connection's socket, or -1 (logged).
   int connect(const std::string& host, int port, int timeout_ms = 3000);
-  // Closes one connection (`sock` -1: all of them, first to last), each with a
-  // "qx-network-close" event; later connections move down one index. 0, or -1.
+  // Closes one connection (`sock` -1: all there are when it is called, first to last), each
+  // with a "qx-network-close" event; later connections move down one index. 0, or -1.
   int close(int sock);
   // `sock` -1: whether there is any connection.
   bool isConnected(int sock) const;
@@ -65,14 +72,25 @@ class NetworkManager : public Manager {
   // count) or later; messages on one connection go out in the order they were queued. 0, or -1
   // when the connection is unknown.
   int queue(const void* buffer, int bytes, int sock, int frame);
-  // Sends what waited for the peer, then the queued messages that are due: the sum of the
-  // results of the sends.
+  // Sends what waited for the peer, closes a connection whose peer has taken none of its waiting
+  // bytes for network_send_timeout ms, then sends the queued messages that are due: the sum of
+  // the results of the sends.
   int sendDue();
   // Reads what has arrived on every connection without waiting and delivers each whole message
-  // as a DATA EventNetwork; a peer that went away is closed. The number of messages delivered.
+  // as a DATA EventNetwork, at most MESSAGES_PER_TURN and BYTES_PER_TURN a connection; a peer
+  // that went away is closed once what it sent is delivered. The number of messages delivered.
   int receive();
   // The frame's turn in the game loop: accept, receive, send what is due.
   void frameTurn();
+  // From now on what arrives on `sock` is read (at most BYTES_PER_TURN a frame) and thrown away
+  // unparsed, with no DATA events and no framing errors; the peer's close or reset still closes
+  // it. For a peer that is only sent to. 0, or -1 (logged) for an unknown socket.
+  int discardIncoming(int sock);
+
+  // What one connection may cost a frame: a peer sends a handful of messages a frame, and these
+  // bounds leave room for bursts while a flood costs a frame about a millisecond.
+  static constexpr int MESSAGES_PER_TURN = 1000;
+  static constexpr int BYTES_PER_TURN = 1 << 20;
 
   void setMaxConnections(int max_connections);
   int getMaxConnections() const { return m_max_connections; }
@@ -92,21 +110,49 @@ class NetworkManager : public Manager {
   };
   // What is on the way in and out of one connection.
   struct Stream {
-    std::vector<char> in;      // received, not yet a whole message
-    std::vector<char> out;     // framed bytes the peer has not taken yet
-    std::size_t out_sent = 0;  // of `out`
+    // Tells the connection from a later one that the system gives the same socket number.
+    std::uint64_t serial = 0;
+    std::vector<char> in;        // received, not yet handed on
+    std::vector<char> out;       // framed bytes the system has not taken yet
+    std::size_t out_sent = 0;    // of `out`
+    std::uint64_t handed = 0;    // bytes the system has taken from `out`, in all
+    std::uint64_t taken = 0;     // of those, the peer had acknowledged this many at the last look
+    long long still_since = -1;  // when `taken` last moved while bytes waited (ms); -1: none wait
+    bool discard = false;        // discardIncoming()
+    bool held = false;   // the last turn stopped at MESSAGES_PER_TURN: hand on before reading
+    bool ended = false;  // the peer closed or reset; closed once what came is handed on
+    int end_error = 0;   // the system's error for a reset, 0 for a close
   };
   int indexOf(int sock) const;
+  int indexOfSerial(std::uint64_t serial) const;
+  // The connections as they are now, for walks that events may change.
+  std::vector<std::uint64_t> serials() const;
   void addConnection(int sock);
+  // Whether connections are being closed for shutting down (none are made then); logged.
+  bool refuseWhileStopping(const char* p_operation) const;
   // Closes the connection at `index` with its close event: 0, or -1.
   int closeAt(int index);
   // Sends what waits on the connection at `index`; -1 when it turned out to be gone (closed).
   int flush(int index);
+  // Closes the connection at `index` (true) when its peer has taken nothing of what waits for
+  // it for network_send_timeout ms.
+  bool closeIfStill(int index);
+  // Sends the connection's queued messages that are due in frame `now`: the sum of the results.
+  int sendQueued(std::uint64_t serial, int now);
   // Reads from the connection at `index` and delivers its whole messages.
   int receiveFrom(int index);
+  // Reads without waiting what has arrived, at most BYTES_PER_TURN; kept or thrown away.
+  void readFrom(int index);
+  // Hands on at most MESSAGES_PER_TURN whole messages that came on the connection at `index`.
+  int deliverFrom(int index);
+  // Closes the connection at `index`, whose peer has gone, with its lines.
+  void closeEnded(int index);
 
   int m_sock;  // the listening socket, -1 for none
   int m_max_connections;
+  bool m_stopping = false;  // in shutDown()
+  std::uint64_t m_next_serial = 1;
+  std::vector<char> m_thrown;                      // where discarded bytes are read to
   std::vector<int> m_connections;                  // in the order they were made
   std::vector<std::deque<Message>> m_send_queues;  // one per connection, same order
   std::vector<Stream> m_streams;                   // one per connection, same order

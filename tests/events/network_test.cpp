@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,7 @@ class Recorder : public qx::Object {
     std::string data;
     if (p_net->getData() != nullptr) data.assign(p_net->getData(), p_net->getBytes());
     heard.push_back({p_e->getType(), p_net->getLabel(), p_net->getSocket(), data});
+    if (on_heard) on_heard(heard.back());
     return 1;
   }
   std::vector<int> sockets(const std::string& type) const {
@@ -70,6 +75,7 @@ class Recorder : public qx::Object {
     return found;
   }
   std::vector<Heard> heard;
+  std::function<void(const Heard&)> on_heard;  // what a game would do on hearing it
 };
 
 // A message as it goes over the wire: its length in 4 bytes, little-endian, then its bytes.
@@ -110,6 +116,26 @@ std::vector<std::string> readUntilClosed(int fd) {
     at += 4 + length;
   }
   return messages;
+}
+
+// Writes what the peer's socket takes now of `bytes` from `at` on, without waiting.
+void feed(int fd, const std::string& bytes, size_t& at) {
+  while (at < bytes.size()) {
+    ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n <= 0) return;
+    at += static_cast<size_t>(n);
+  }
+}
+
+// Bytes that have arrived on `fd` and wait to be read.
+int arrived(int fd) {
+  int count = -1;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 class Network : public testing::Test {
@@ -344,6 +370,243 @@ TEST_F(Network, ConnectingToAServerRaisesTheConnectEventAndCarriesMessagesBothWa
   EXPECT_EQ(nm.connect("127.0.0.1", free_port, 1000), -1);
   EXPECT_TRUE(capture.has("NetworkManager::connect(): Error! Cannot connect to 127.0.0.1 port " +
                           std::to_string(free_port) + ":"));
+}
+
+// A peer that takes none of the bytes waiting for it is closed once network_send_timeout has
+// passed with nothing taken; one that takes them slowly is kept however long that takes.
+TEST_F(Network, APeerThatTakesNothingForTheSendTimeoutIsClosedASlowOneIsKept) {
+  qx::Config::getInstance().loadConfig("network_send_timeout:1000,");
+  listen();
+  int stalled_peer, slow_peer;
+  int stalled = acceptPeer(stalled_peer);
+  int slow = acceptPeer(slow_peer);
+  const std::string block(4 << 20, 'w');
+  ASSERT_EQ(nm.send(block.data(), static_cast<int>(block.size()), stalled), 0);
+  ASSERT_EQ(nm.send(block.data(), static_cast<int>(block.size()), slow), 0);
+  const auto start = std::chrono::steady_clock::now();
+  size_t taken = 0;
+  auto takeSome = [&] {
+    char buffer[16 << 10];
+    ssize_t n = recv(slow_peer, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) taken += static_cast<size_t>(n);
+  };
+  ASSERT_TRUE(turnUntil([&] {
+    takeSome();
+    return !p_recorder->sockets(qx::NETWORK_CLOSE_EVENT).empty();
+  }));
+  EXPECT_GE(millisecondsSince(start), 1000);
+  EXPECT_EQ(p_recorder->sockets(qx::NETWORK_CLOSE_EVENT), std::vector<int>{stalled});
+  const std::regex line("NetworkManager::sendDue\\(\\): Error! Socket " + std::to_string(stalled) +
+                        " has taken none of its ([0-9]+) waiting bytes for ([0-9]+) ms "
+                        "\\(network_send_timeout 1000\\)\\. Closing it\\.");
+  int found = 0;
+  for (const std::string& text : capture.lines()) {
+    std::smatch match;
+    if (!std::regex_match(text, match, line)) continue;
+    found++;
+    EXPECT_GT(std::stoll(match[1]), 0);
+    EXPECT_GE(std::stoll(match[2]), 1000);
+  }
+  EXPECT_EQ(found, 1);
+
+  ASSERT_TRUE(turnUntil([&] {
+    takeSome();
+    return taken == block.size() + 4;
+  }));
+  EXPECT_GT(millisecondsSince(start), 1000);  // the slow peer took longer than the timeout
+  EXPECT_TRUE(nm.isConnected(slow));
+}
+
+// A peer that floods and leaves: each turn hands on at most a thousand of its messages and reads
+// nothing more while whole ones wait; the rest wait, in order, for later turns, none is lost,
+// and the peer's leaving is heard after its last message.
+TEST_F(Network, AFloodOfMessagesIsHandedOnAThousandATurnInOrder) {
+  listen();
+  int peer;
+  int sock = acceptPeer(peer);
+  const int COUNT = 300000;  // more than one turn reads
+  std::vector<std::string> sent;
+  std::string all;
+  for (int i = 0; i < COUNT; i++) {
+    sent.push_back(i % 100 == 0 ? std::to_string(i) : "");
+    all += framed(sent.back());
+  }
+  ASSERT_GT(all.size(), static_cast<size_t>(qx::NetworkManager::BYTES_PER_TURN));
+  int room = 8 << 20;
+  setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+  size_t written = 0;
+  bool all_there = waitUntil(
+      [&] {
+        feed(peer, all, written);
+        return arrived(sock) == static_cast<int>(all.size());
+      },
+      5, 1);
+  if (!all_there) {
+    GTEST_SKIP() << "this system's socket buffers hold less than the flood";
+  }
+  shutdown(peer, SHUT_WR);
+  p_recorder->heard.reserve(p_recorder->heard.size() + COUNT + 1);  // its growth is not timed
+
+  EXPECT_EQ(nm.receive(), 1000);
+  const int unread = arrived(sock);
+  EXPECT_EQ(nm.receive(), 1000);
+  EXPECT_EQ(arrived(sock), unread);  // held messages first
+  int most = 0, turns = 2;
+  double slowest_ms = 0;
+  while (nm.isConnected(sock) && turns < COUNT) {
+    const auto start = std::chrono::steady_clock::now();
+    const int delivered = nm.receive();
+    slowest_ms = std::max(slowest_ms, millisecondsSince(start));
+    most = std::max(most, delivered);
+    turns++;
+    if (nm.isConnected(sock)) {
+      ASSERT_GT(delivered, 0) << "turn " << turns;
+    }
+  }
+  EXPECT_EQ(most, 1000);
+  EXPECT_EQ(p_recorder->messages(sock), sent);
+  EXPECT_EQ(p_recorder->heard.back().type, qx::NETWORK_CLOSE_EVENT);
+  std::printf("flood of %d messages: %d turns, slowest turn %.2f ms\n", COUNT, turns, slowest_ms);
+}
+
+// A connection that only listens (a watcher): whatever its peer writes, however framed, is read
+// and thrown away; nothing is handed on, nothing is taken for a framing error, and the peer
+// leaving, politely or with a reset, still closes it.
+TEST_F(Network, ADiscardingConnectionHandsOnNothingAndStillHearsItsPeerLeave) {
+  listen();
+  EXPECT_EQ(nm.discardIncoming(12345), -1);
+  EXPECT_TRUE(capture.has("NetworkManager::discardIncoming(): Error! Socket 12345 not found."));
+  struct Leaving {
+    bool reset;
+    std::string line;  // after "NetworkManager::receive(): ", with %d for the socket
+  };
+  const Leaving LEAVINGS[] = {{false, "Socket %d closed by the peer."},
+                              {true, "Error! Socket %d:"}};
+  for (const Leaving& leaving : LEAVINGS) {
+    SCOPED_TRACE(leaving.reset ? "reset" : "closed");
+    int peer;
+    int sock = acceptPeer(peer);
+    writeAll(peer, framed("before"));  // arrived before it was told, thrown away as well
+    ASSERT_TRUE(waitUntil([&] { return arrived(sock) > 0; }, 5, 1));
+    ASSERT_EQ(nm.discardIncoming(sock), 0);
+    std::string flood;
+    for (int i = 0; i < 20000; i++) flood += framed(i % 2 ? "" : "ignored");
+    flood += std::string("\xff\xff\xff\x7f") + "and no message follows";
+    size_t written = 0;
+    ASSERT_TRUE(turnUntil([&] {
+      feed(peer, flood, written);
+      return written == flood.size() && arrived(sock) == 0;
+    }));
+    nm.frameTurn();
+    EXPECT_TRUE(p_recorder->messages(sock).empty());
+    EXPECT_TRUE(nm.isConnected(sock));
+    ASSERT_EQ(nm.send("frame", 5, sock), 0);  // it is still sent to
+    char got[9];
+    ASSERT_EQ(recv(peer, got, sizeof got, MSG_WAITALL), 9);
+    EXPECT_EQ(std::string(got, 9), framed("frame"));
+
+    if (leaving.reset) {
+      linger abrupt{1, 0};
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+      close(peer);  // with no time to linger: a reset
+      peers.erase(std::find(peers.begin(), peers.end(), peer));
+    } else {
+      shutdown(peer, SHUT_RDWR);
+    }
+    ASSERT_TRUE(turnUntil([&] { return !nm.isConnected(sock); }));
+    char line[128];
+    std::snprintf(line, sizeof line, leaving.line.c_str(), sock);
+    EXPECT_TRUE(capture.has(std::string("NetworkManager::receive(): ") + line));
+  }
+  EXPECT_TRUE(p_recorder->messages(-1).empty());
+  for (const std::string& text : capture.lines()) {
+    EXPECT_EQ(text.find("announced"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inside a message"), std::string::npos) << text;
+  }
+}
+
+// One turn reads at most BYTES_PER_TURN from a connection, framed or thrown away; the rest waits
+// in the system for the next turns.
+TEST_F(Network, OneTurnReadsAtMostAMebibyteFromAConnection) {
+  qx::Config::getInstance().loadConfig("network_max_message:4194304,");
+  ASSERT_EQ(qx::NetworkManager::BYTES_PER_TURN, 1 << 20);
+  listen();
+  const std::string message = framed(std::string(3 << 20, 'm'));
+  for (bool discarding : {false, true}) {
+    SCOPED_TRACE(discarding ? "thrown away" : "framed");
+    int peer;
+    int sock = acceptPeer(peer);
+    if (discarding) {
+      ASSERT_EQ(nm.discardIncoming(sock), 0);
+    }
+    int room = 8 << 20;
+    setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    size_t written = 0;
+    bool all_there = waitUntil(
+        [&] {
+          feed(peer, message, written);
+          return arrived(sock) == static_cast<int>(message.size());
+        },
+        5, 1);
+    if (!all_there) {
+      GTEST_SKIP() << "this system's socket buffers hold less than 3 MiB";
+    }
+    nm.receive();
+    EXPECT_EQ(static_cast<int>(message.size()) - arrived(sock), 1 << 20);
+    ASSERT_TRUE(turnUntil([&] { return arrived(sock) == 0; }));
+    nm.receive();
+    EXPECT_EQ(p_recorder->messages(sock).size(), discarding ? 0u : 1u);
+    nm.close(sock);
+  }
+}
+
+// Handlers that close, reconnect or close everything while the manager walks its connections.
+// The system hands out the lowest free socket number, so a connection made in a handler right
+// after a close gets the closed one's number: it is a new connection all the same.
+TEST_F(Network, AConnectionClosedByAHandlerStaysClosedWhenItsNumberComesBack) {
+  listen();
+  int peer;
+  int sock = acceptPeer(peer);
+  int again = -2;
+  p_recorder->on_heard = [&](const Heard& h) {
+    if (h.type != qx::NETWORK_EVENT || again != -2) return;
+    nm.close(h.socket);
+    again = nm.connect("127.0.0.1", port);
+  };
+  writeAll(peer, framed("one") + framed("two") + framed("three"));
+  ASSERT_TRUE(turnUntil([&] { return p_recorder->sockets(qx::NETWORK_ACCEPT_EVENT).size() == 2; }));
+  ASSERT_EQ(again, sock);  // the number came back
+  EXPECT_EQ(p_recorder->messages(sock), std::vector<std::string>{"one"});
+  ASSERT_TRUE(nm.isConnected(again));
+  int server_side = p_recorder->sockets(qx::NETWORK_ACCEPT_EVENT)[1];
+  ASSERT_EQ(nm.send("fresh", 5, server_side), 0);
+  ASSERT_TRUE(turnUntil([&] { return p_recorder->messages(again).size() == 2; }));
+  EXPECT_EQ(p_recorder->messages(again), (std::vector<std::string>{"one", "fresh"}));
+}
+
+TEST_F(Network, CloseAllClosesWhatItFoundAndShuttingDownRefusesNewConnections) {
+  listen();
+  int peer0, peer1;
+  std::vector<int> found{acceptPeer(peer0), acceptPeer(peer1)};
+  std::vector<int> made;
+  p_recorder->on_heard = [&](const Heard& h) {
+    if (h.type == qx::NETWORK_CLOSE_EVENT && made.size() < 10)
+      made.push_back(nm.connect("127.0.0.1", port));
+  };
+  EXPECT_EQ(nm.close(-1), 0);
+  EXPECT_EQ(p_recorder->sockets(qx::NETWORK_CLOSE_EVENT), found);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(nm.getConnectionCount(), 2);
+  for (int sock : made) EXPECT_TRUE(nm.isConnected(sock));
+
+  made.clear();
+  nm.shutDown();
+  EXPECT_EQ(made, (std::vector<int>{-1, -1}));
+  EXPECT_EQ(nm.getConnectionCount(), 0);
+  EXPECT_EQ(capture.count("NetworkManager::connect(): Error! Shutting down: no new connections."),
+            2);
 }
 
 // A peer that takes nothing: sends never wait for it, and once more than network_max_pending

@@ -202,7 +202,8 @@ int ViewObject::deserialize(std::istream& stream, unsigned* p_attr) {
     setValue(value);
     logger().writeLog(25, "\tVALUE: %d", value);
   }
-  if (word & APPEARANCE) readAppearance(stream);
+  // A value cut short ends the record: the appearance is not read.
+  if ((word & APPEARANCE) && stream.good()) readAppearance(stream);
   // The setters marked what they changed (moving with the border marks the position too); a
   // view object just read matches its record, as the object's part already does.
   setModified(0);
@@ -210,42 +211,38 @@ int ViewObject::deserialize(std::istream& stream, unsigned* p_attr) {
   return checkStream("ViewObject::deserialize()", stream);
 }
 
-// Each part is applied as soon as it is read whole.
+// All five parts are read before any is applied, so that an appearance cut short (inside the
+// label, say) leaves the view object's as it was.
 void ViewObject::readAppearance(std::istream& stream) {
-  const LogManager& log = logger();
   std::uint64_t length = 0;
-  if (bytes::getLength(stream, length)) {
-    std::string view_string;
-    bytes::Text got = bytes::getText(stream, length, view_string);
-    if (got == bytes::Text::NO_ROOM) {
-      log.writeLog("ViewObject::deserialize(): Error! Cannot allocate %llu bytes.",
-                   static_cast<unsigned long long>(length));
-    } else if (got == bytes::Text::READ) {
-      setViewString(view_string);
-      log.writeLog(25, "\tVIEW_STRING: %s", view_string.c_str());
-    }
-  }
+  std::string view_string;
+  bytes::Text got = bytes::Text::CUT;
+  if (bytes::getLength(stream, length)) got = bytes::getText(stream, length, view_string);
+  if (got == bytes::Text::CUT) return;
   bool border = false;
-  if (bytes::getBool(stream, border)) {
-    setBorder(border);
-    log.writeLog(25, "\tBORDER: %s", yesNo(border));
-  }
   std::int32_t color = 0;
-  if (bytes::get(stream, color)) {
-    setColor(static_cast<Color>(color));
-    log.writeLog(25, "\tCOLOR: %s", toString(static_cast<Color>(color)).c_str());
-  }
   std::int32_t location = 0;
-  if (bytes::get(stream, location)) {
-    setLocation(static_cast<ViewObjectLocation>(location));
-    log.writeLog(25, "\tLOCATION: %s",
-                 locationToString(static_cast<ViewObjectLocation>(location)).c_str());
-  }
   bool draw_value = false;
-  if (bytes::getBool(stream, draw_value)) {
-    setDrawValue(draw_value);
-    log.writeLog(25, "\tDRAW_VALUE: %s", yesNo(draw_value));
+  if (!bytes::getBool(stream, border) || !bytes::get(stream, color) ||
+      !bytes::get(stream, location) || !bytes::getBool(stream, draw_value))
+    return;
+  const LogManager& log = logger();
+  if (got == bytes::Text::NO_ROOM) {
+    log.writeLog("ViewObject::deserialize(): Error! Cannot allocate %llu bytes.",
+                 static_cast<unsigned long long>(length));
+  } else {
+    setViewString(view_string);
+    log.writeLog(25, "\tVIEW_STRING: %s", view_string.c_str());
   }
+  setBorder(border);
+  log.writeLog(25, "\tBORDER: %s", yesNo(border));
+  setColor(static_cast<Color>(color));
+  log.writeLog(25, "\tCOLOR: %s", toString(static_cast<Color>(color)).c_str());
+  setLocation(static_cast<ViewObjectLocation>(location));
+  log.writeLog(25, "\tLOCATION: %s",
+               locationToString(static_cast<ViewObjectLocation>(location)).c_str());
+  setDrawValue(draw_value);
+  log.writeLog(25, "\tDRAW_VALUE: %s", yesNo(draw_value));
 }
 
 std::string locationToString(ViewObjectLocation location) {

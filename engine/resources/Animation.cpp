@@ -52,11 +52,14 @@ int Animation::serialize(std::ostream& stream) const {
   return checkStream("Animation::serialize()", stream);
 }
 
+// The animation changes only when all of it came: a name cut short leaves the stream at its
+// end and the index and slowdown count unread.
 int Animation::deserialize(std::istream& stream) {
   std::uint64_t length = 0;
   std::string name;
-  if (bytes::getLength(stream, length) &&
-      bytes::getText(stream, length, name) == bytes::Text::NO_ROOM) {
+  bytes::Text got = bytes::Text::CUT;
+  if (bytes::getLength(stream, length)) got = bytes::getText(stream, length, name);
+  if (got == bytes::Text::NO_ROOM) {
     LogManager::getInstance().writeLog(
         "Animation::deserialize(): Error! Cannot allocate %llu bytes.",
         static_cast<unsigned long long>(length));
@@ -64,7 +67,7 @@ int Animation::deserialize(std::istream& stream) {
   }
   std::int32_t index = 0;
   std::int32_t slowdown_count = 0;
-  if (bytes::get(stream, index) && bytes::get(stream, slowdown_count)) {
+  if (got == bytes::Text::READ && bytes::get(stream, index) && bytes::get(stream, slowdown_count)) {
     m_name = std::move(name);
     m_index = index;
     m_slowdown_count = slowdown_count;

@@ -1,12 +1,13 @@
 // An object's record: one attribute word, then each attribute whose bit is in it, in the fixed
 // order of the table below (which is not the order of the bits: DIRECTION comes before SPEED
 // and FOLLOW_PATH before PATH). Each attribute's writing and reading stand side by side, so the
-// two cannot drift apart. Reading goes through the setters, so the scene graph follows, and an
-// attribute whose bytes did not all arrive is not applied at all.
+// two cannot drift apart. Reading goes through the setters, so the scene graph follows; an
+// attribute whose bytes did not all arrive is not applied at all, and ends the reading.
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/core/LogManager.h"
 #include "engine/core/utility.h"
@@ -74,28 +75,50 @@ void Object::Record::withdrawInterests(Object& o) {
   }
 }
 
+namespace {
+
+// One name of a record's EVENTS list as it came: none when its length could not be had.
+struct EventName {
+  std::uint64_t length;
+  bool had_room;
+  std::string name;
+};
+
+// Reads the list's names. False when the stream ended first: the list did not all come.
+bool takeEventNames(std::istream& stream, std::int32_t count, std::vector<EventName>& names) {
+  // Every name takes at least its 8-byte length from the stream, so however large the count,
+  // the loop ends with the stream.
+  for (std::int32_t i = 0; i < count; i++) {
+    EventName entry{0, false, {}};
+    if (!bytes::getLength(stream, entry.length)) return false;
+    bytes::Text got = bytes::getText(stream, entry.length, entry.name);
+    if (got == bytes::Text::CUT) return false;
+    entry.had_room = got == bytes::Text::READ;
+    names.push_back(std::move(entry));
+  }
+  return true;
+}
+
+}  // namespace
+
+// The whole list is read before the interests change: a list cut short leaves them as they
+// were.
 bool Object::Record::readEvents(Object& o, std::istream& stream, Reading&) {
   std::int32_t count = 0;
-  if (!bytes::get(stream, count)) return true;
+  std::vector<EventName> names;
+  if (!bytes::get(stream, count) || !takeEventNames(stream, count, names)) return true;
   withdrawInterests(o);
   const LogManager& log = logger();
   log.writeLog(25, "\tEVENTS: %d", count);
-  // Every name takes at least its 8-byte length from the stream, so however large the count,
-  // the loop ends with the stream.
-  for (std::int32_t i = 0; i < count && stream.good(); i++) {
-    std::uint64_t length = 0;
-    if (!bytes::getLength(stream, length)) break;
-    log.writeLog(25, "\t\tsize %llu", wide(length));
-    std::string name;
-    bytes::Text got = bytes::getText(stream, length, name);
-    if (got == bytes::Text::NO_ROOM) {
-      log.writeLog("Object::deserialize(): Error! Cannot allocate %llu bytes.", wide(length));
+  for (const EventName& entry : names) {
+    log.writeLog(25, "\t\tsize %llu", wide(entry.length));
+    if (!entry.had_room) {
+      log.writeLog("Object::deserialize(): Error! Cannot allocate %llu bytes.", wide(entry.length));
       continue;
     }
-    if (got == bytes::Text::CUT) break;
-    if (o.registerInterest(name) != 0)
-      log.writeLog("Object::deserialize(): Error! Register interest: %s", name.c_str());
-    log.writeLog(25, "\t\t%s (size %llu)", name.c_str(), wide(length));
+    if (o.registerInterest(entry.name) != 0)
+      log.writeLog("Object::deserialize(): Error! Register interest: %s", entry.name.c_str());
+    log.writeLog(25, "\t\t%s (size %llu)", entry.name.c_str(), wide(entry.length));
   }
   return true;
 }
@@ -362,7 +385,11 @@ int Object::deserialize(std::istream& stream, unsigned* p_attr) {
   log.writeLog(20, "Object::deserialize(): attr %u (%s)", word, bitsToString(word).c_str());
   Record::Reading reading;
   for (const Record::Attribute& attribute : Record::ATTRIBUTES) {
-    if ((word & attribute.bit) && !attribute.read(*this, stream, reading)) return -1;
+    if (!(word & attribute.bit)) continue;
+    if (!attribute.read(*this, stream, reading)) return -1;
+    // An attribute whose bytes did not all come was left alone, and the record ends with it:
+    // nothing after it is read or applied.
+    if (!stream.good()) break;
   }
   // The setters marked what they changed; an object just read matches its record.
   m_modified = 0;

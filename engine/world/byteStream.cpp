@@ -1,6 +1,7 @@
 #include "engine/world/byteStream.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <streambuf>
@@ -49,6 +50,14 @@ std::uint64_t plausibleCount(std::istream& in, std::uint64_t count, std::uint64_
 
 namespace {
 
+// Where a string runs past the end of the stream: the stream ends here, with the state a
+// short read leaves, and the bytes it did hold are not taken into room that could not be used.
+Text endHere(std::istream& in) {
+  in.ignore(std::numeric_limits<std::streamsize>::max());
+  in.setstate(std::ios::eofbit | std::ios::failbit);
+  return Text::CUT;
+}
+
 // Takes the bytes in pieces, for streams that cannot say how much they hold: the string grows
 // only by what actually arrived.
 Text getTextInPieces(std::istream& in, std::uint64_t length, std::string& text) {
@@ -79,7 +88,7 @@ Text getText(std::istream& in, std::uint64_t length, std::string& text) {
   if (length >= static_cast<std::uint64_t>(room.max_size())) return Text::NO_ROOM;
   std::int64_t left = bytesLeft(in);
   if (left < 0) return getTextInPieces(in, length, text);
-  if (length > static_cast<std::uint64_t>(left)) return Text::NO_ROOM;
+  if (length > static_cast<std::uint64_t>(left)) return endHere(in);
   try {
     room.resize(static_cast<std::size_t>(length));
   } catch (const std::bad_alloc&) {

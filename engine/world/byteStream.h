@@ -42,17 +42,19 @@ void putString(std::ostream& out, const std::string& text);
 // What became of a string whose length was read from the stream.
 enum class Text {
   READ,     // all of it is in `text`
-  NO_ROOM,  // the length cannot be had: nothing after the length was read
-  CUT,      // the stream ended (or failed) before the last byte
+  NO_ROOM,  // the length cannot be had at all: nothing after the length was read
+  CUT,      // the stream ends before the string does: it is read to its end (eof and fail set)
 };
 
 // Reads the 8-byte length of a string or a list. False when the stream had no 8 bytes left.
 bool getLength(std::istream& in, std::uint64_t& length);
 
-// Reads `length` bytes into `text`. A length the stream cannot hold (more than its bytes left,
-// or one whose room with a terminator does not fit the size type) gets NO_ROOM without any
-// allocation or read, so a forged length costs nothing. Where the stream cannot tell how much
-// it holds, the bytes are taken as they come, so that the room never runs ahead of them.
+// Reads `length` bytes into `text`. A length whose room with a terminator does not fit the size
+// type, or whose room the allocator refuses, gets NO_ROOM. A length longer than what is left
+// in the stream is a record cut short, not a want of room: nothing is allocated, and the
+// stream is left at its end as a short read would leave it, so that the record's final check
+// reports the end of the stream. Where the stream cannot tell how much it holds, the bytes are
+// taken as they come, so that the room never runs ahead of them.
 Text getText(std::istream& in, std::uint64_t length, std::string& text);
 
 // Bytes between the read position and the end of the stream, or -1 when the stream cannot say

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
@@ -11,6 +12,7 @@
 #include "engine/extras/particles.h"
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/cutRecords.h"
 #include "tests/support/display.h"
 
 using qx::Vector;
@@ -196,4 +198,21 @@ TEST_F(Particles, EffectPresets) {
     }
     clear();
   }
+}
+
+// A particle's record is an object's: cut anywhere, reading it fails and leaves the receiving
+// particle as it was from the first attribute cut short on.
+TEST_F(Particles, ACutRecordLeavesTheParticleAsItWasFromTheCutOn) {
+  qxtest::LogCapture capture;
+  qx::Particle sender(2, 30, 255, 10, 20, 30);
+  qxtest::varyObject(sender);
+  sender.setId(70);  // particles take none: a receiver's is 0
+  qxtest::checkEveryCut(
+      sender, qxtest::objectRecord(),
+      [] {
+        auto p_particle = std::make_unique<qx::Particle>(3.0f, 5, 100, 40, 50, 60);
+        p_particle->setActive(false);
+        return p_particle;
+      },
+      capture);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/extras/ViewObject.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/cutRecords.h"
 #include "tests/support/world.h"
 
 using qx::Vector;
@@ -168,7 +170,8 @@ TEST(ViewObjectRecord, RoundTripsIntoANewViewObject) {
   }
 }
 
-// The label is skipped and the border read from where its length ended.
+// A label whose room cannot be had at all is skipped and the border read from where its length
+// ended.
 TEST(ViewObjectRecord, ALabelWithoutRoomIsSkipped) {
   qxtest::startWorld(80, 24);
   LogCapture capture;
@@ -176,7 +179,7 @@ TEST(ViewObjectRecord, ALabelWithoutRoomIsSkipped) {
   view.setViewString("Lives");
   std::string bytes = RecordBytes()
                           .u32(qx::APPEARANCE)
-                          .u64(1ull << 36)
+                          .u64(~0ull)
                           .flag(false)
                           .i32(qx::CYAN)
                           .i32(qx::TOP_LEFT)
@@ -189,8 +192,9 @@ TEST(ViewObjectRecord, ALabelWithoutRoomIsSkipped) {
   EXPECT_EQ(view.getLocation(), qx::TOP_LEFT);
   EXPECT_EQ(view.getPosition(), Vector(80.0f / 6, 0));
   EXPECT_FALSE(view.getDrawValue());
-  EXPECT_EQ(capture.lines(),
-            (Lines{"ViewObject::deserialize(): Error! Cannot allocate 68719476736 bytes."}));
+  EXPECT_EQ(
+      capture.lines(),
+      (Lines{"ViewObject::deserialize(): Error! Cannot allocate 18446744073709551615 bytes."}));
 }
 
 // A failed object part leaves the view part unread.
@@ -206,9 +210,13 @@ TEST(ViewObjectRecord, AFailedObjectPartStopsTheRead) {
        RecordBytes().u32(qx::POSITION | qx::VALUE).f32(3),
        {"Vector::deserialize(): Error! Stream eof.", "Object::deserialize(): Error! Stream eof.",
         "ViewObject::deserialize(): Error calling Object::deserialize()."}},
-      {"type without room",
+      {"cut in the type",
        RecordBytes().u32(qx::TYPE | qx::VALUE).u64(99).i32(7),
-       {"Object::deserialize(): Error! Cannot allocate 99 bytes.",
+       {"Object::deserialize(): Error! Stream eof.",
+        "ViewObject::deserialize(): Error calling Object::deserialize()."}},
+      {"type without room",
+       RecordBytes().u32(qx::TYPE | qx::VALUE).u64(~0ull).i32(7),
+       {"Object::deserialize(): Error! Cannot allocate 18446744073709551615 bytes.",
         "ViewObject::deserialize(): Error calling Object::deserialize()."}},
   };
   for (const Case& c : cases) {
@@ -220,6 +228,39 @@ TEST(ViewObjectRecord, AFailedObjectPartStopsTheRead) {
     EXPECT_EQ(view.getValue(), 0);
     EXPECT_EQ(capture.lines(), c.lines);
   }
+}
+
+// Cut anywhere, a view object's record fails with the end-of-stream line of the part it was cut
+// in, and nothing from the first attribute cut short on (the label's letters included) reaches
+// the view object.
+TEST(ViewObjectRecord, ACutRecordLeavesTheViewObjectAsItWasFromTheCutOn) {
+  qxtest::startWorld(80, 24);
+  LogCapture capture;
+  ViewObject sender;
+  qxtest::varyObject(sender);
+  sender.setViewString("Missiles Left");
+  sender.setValue(1234);
+  sender.setColor(qx::YELLOW);
+  sender.setDrawValue(false);
+  sender.setLocation(qx::BOTTOM_RIGHT);  // after the position, which it sets
+  std::vector<qxtest::RecordAttribute> attributes = qxtest::objectRecord();
+  attributes.push_back({"VALUE", qx::VALUE, "ViewObject::deserialize()"});
+  attributes.push_back({"APPEARANCE", qx::APPEARANCE, "ViewObject::deserialize()"});
+  qxtest::checkEveryCut(
+      sender, attributes,
+      [] {
+        auto p_view = std::make_unique<ViewObject>();
+        p_view->setViewString("Lives");
+        p_view->setValue(3);
+        p_view->setBorder(false);
+        p_view->setColor(qx::CYAN);
+        p_view->setActive(false);
+        // Placed directly, so that a position read leaves its location (an APPEARANCE part)
+        // as it was.
+        p_view->setPosition(Vector(7, 3));
+        return p_view;
+      },
+      capture);
 }
 
 TEST(ParticleRecord, OnlyTheObjectPartTravelsWithAWarningEachWay) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/Probe.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/cutRecords.h"
 #include "tests/support/world.h"
 
 using qx::Box;
@@ -59,35 +61,6 @@ int receivers(const std::string& type) {
   e.setType(type);
   if (type == qx::STEP_EVENT) return qx::GameManager::getInstance().onEvent(&e);
   return qx::WorldManager::getInstance().onEvent(&e);
-}
-
-// Every attribute away from its default, and neighbours in the record unlike each other, so
-// that a swapped, shifted or missing attribute shows in the bytes.
-void vary(Object& o) {
-  o.setType("Rock");
-  o.registerInterest(qx::STEP_EVENT);
-  o.registerInterest("boom");
-  o.setPosition(Vector(3, 4));
-  o.setAltitude(1);
-  o.setSolidness(qx::SOFT);
-  o.setNoSoft(true);
-  o.setPath(qx::Path({Vector(5, 4), Vector(9, 6)}));
-  o.setFollowPath(true);  // heads for (5, 4): direction (1, 0)
-  o.setSpeed(0.5f);
-  o.setAcceleration(Vector(0.25f, -0.125f));
-  qx::Shape shape;
-  shape.setType(qx::SQUARE);
-  shape.setSize(6);
-  shape.setColor(qx::GREEN);
-  shape.setAlpha(200);
-  o.setShape(shape);
-  qx::Animation animation;
-  animation.setIndex(2);
-  animation.setSlowdownCount(3);
-  o.setAnimation(animation, false);
-  o.setBox(Box(Vector(-1.5f, -0.5f), 3, 1));
-  o.setVisible(false);
-  o.setAvoidCollisions(true);
 }
 
 // The record of a varied object with the given id, every attribute in the record's order.
@@ -141,7 +114,7 @@ TEST(Serialization, APositionRecordIsTheWordAndEightBytes) {
 TEST(Serialization, ANewObjectWritesEverythingInTheRecordsOrderThenNothing) {
   qxtest::startWorld();
   Object o;
-  vary(o);
+  qxtest::varyObject(o);
   ASSERT_EQ(o.getModified(), qx::ALL_OBJECT_ATTRIBUTES);
   EXPECT_EQ(hex(written(o, 0)), hex(variedRecord(o.getId())));
   EXPECT_EQ(o.getModified(), 0u);
@@ -424,9 +397,42 @@ TEST(Serialization, EveryCutOfARecordFails) {
   EXPECT_EQ(read(whole, record), 0);
 }
 
-// Lengths and counts that no stream of this size could back: refused with the failed-room
-// message (the whole length, not a wrapped int), nothing read past the length, nothing large
-// reserved. A huge allocation would fail the sanitized build outright.
+// Wherever an object's record is cut (inside the type's name, an event's name, the sprite's
+// name, a number), the read fails with the end-of-stream line, what came whole is applied, and
+// nothing from the first attribute cut short on is touched.
+TEST(Serialization, ACutRecordAppliesWhatCameWholeAndNothingFromTheCutOn) {
+  qxtest::startWorld();
+  LogCapture capture;
+  qxtest::TempDir dir;
+  qx::ResourceManager& resources = qx::ResourceManager::getInstance();
+  ASSERT_EQ(resources.startUp(), 0);
+  ASSERT_EQ(resources.loadSprite(dir.write("crater.txt", "2\n3\n2\n4\nred\nabc\ndef\nghi\njkl\n"),
+                                 "crater-large"),
+            0);
+  Object sender;
+  qxtest::varyObject(sender);
+  ASSERT_EQ(sender.setSprite("crater-large"), 0);
+  qx::Animation animation = sender.getAnimation();
+  animation.setIndex(1);
+  sender.setAnimation(animation, false);
+  sender.setBox(Box(Vector(-1.5f, -0.5f), 3, 1));  // its own, not the sprite's
+  qxtest::checkEveryCut(
+      sender, qxtest::objectRecord(),
+      [] {
+        auto p_o = std::make_unique<Object>();
+        p_o->registerInterest("old");
+        p_o->setActive(false);
+        return p_o;
+      },
+      capture);
+  resources.shutDown();
+}
+
+// Lengths and counts that no stream of this size could back take no room. A string longer than
+// what is left is a record cut short: the stream ends there, with its end-of-stream line, and
+// nothing after it is read or applied. A length whose room cannot be had at all is refused with
+// the failed-room message (the whole length, not a wrapped int) and nothing is read past it.
+// A huge allocation would fail the sanitized build outright.
 TEST(Serialization, HostileLengthsTakeNoRoom) {
   qxtest::startWorld();
   struct Case {
@@ -441,40 +447,57 @@ TEST(Serialization, HostileLengthsTakeNoRoom) {
       {"type length beyond the stream",
        RecordBytes().u32(qx::TYPE | qx::ALTITUDE).u64(1ull << 36).raw("Rock").i32(3),
        -1,
+       -1,
+       [](const Object& o) {
+         EXPECT_EQ(o.getType(), "(Undefined)");
+         EXPECT_EQ(o.getAltitude(), 2);
+         EXPECT_EQ(o.getModified(), 0u);
+       },
+       {"Object::deserialize(): Error! Stream eof."}},
+      {"type length one past the end",
+       RecordBytes().u32(qx::TYPE).u64(5).raw("Rock"),
+       -1,
+       -1,
+       [](const Object& o) { EXPECT_EQ(o.getType(), "(Undefined)"); },
+       {"Object::deserialize(): Error! Stream eof."}},
+      {"type length 2^64 - 1",
+       RecordBytes().u32(qx::TYPE | qx::ALTITUDE).u64(~0ull).raw("Rock"),
+       -1,
        12,
        [](const Object& o) {
          EXPECT_EQ(o.getType(), "(Undefined)");
          EXPECT_EQ(o.getAltitude(), 2);
          EXPECT_EQ(o.getModified(), qx::ALL_OBJECT_ATTRIBUTES);  // abandoned, not cleared
        },
-       {"Object::deserialize(): Error! Cannot allocate 68719476736 bytes."}},
-      {"type length 2^64 - 1",
-       RecordBytes().u32(qx::TYPE).u64(~0ull).raw("Rock"),
-       -1,
-       12,
-       [](const Object& o) { EXPECT_EQ(o.getType(), "(Undefined)"); },
        {"Object::deserialize(): Error! Cannot allocate 18446744073709551615 bytes."}},
-      {"type length one past the end",
-       RecordBytes().u32(qx::TYPE).u64(5).raw("Rock"),
-       -1,
-       12,
-       [](const Object& o) { EXPECT_EQ(o.getType(), "(Undefined)"); },
-       {"Object::deserialize(): Error! Cannot allocate 5 bytes."}},
-      // The name is skipped and the next one read from where its length ended.
+      // The list did not all come: the interests are not touched.
       {"event name length beyond the stream",
        RecordBytes().u32(qx::EVENTS).i32(2).u64(1ull << 40).str("boom"),
+       -1,
+       -1,
+       [](const Object& o) {
+         EXPECT_EQ(o.getEventCount(), 0);
+         EXPECT_EQ(receivers("boom"), 0);
+       },
+       {"Object::deserialize(): Error! Stream eof."}},
+      // The name is skipped and the next one read from where its length ended.
+      {"event name length 2^64 - 1",
+       RecordBytes().u32(qx::EVENTS).i32(2).u64(~0ull).str("boom"),
        0,
        28,
        [](const Object& o) {
          EXPECT_EQ(o.getEventCount(), 1);
          EXPECT_EQ(receivers("boom"), 1);
        },
-       {"Object::deserialize(): Error! Cannot allocate 1099511627776 bytes."}},
+       {"Object::deserialize(): Error! Cannot allocate 18446744073709551615 bytes."}},
       {"event count beyond the stream",
        RecordBytes().u32(qx::EVENTS).i32(INT32_MAX).str("boom"),
        -1,
        -1,
-       [](const Object& o) { EXPECT_EQ(o.getEventCount(), 1); },
+       [](const Object& o) {
+         EXPECT_EQ(o.getEventCount(), 0);
+         EXPECT_EQ(receivers("boom"), 0);
+       },
        {"Object::deserialize(): Error! Stream eof."}},
       {"waypoint count 2^64 - 1",
        RecordBytes().u32(qx::PATH).u64(~0ull).vec(1, 2).vec(3, 4),
@@ -483,16 +506,26 @@ TEST(Serialization, HostileLengthsTakeNoRoom) {
        [](const Object& o) { EXPECT_EQ(o.getPath().getCount(), 0); },
        {"Vector::deserialize(): Error! Stream eof.", "Path::deserialize(): Error! Stream eof.",
         "Object::deserialize(): Error! Stream eof."}},
-      // Not applied; the next attribute is read from where the length ended.
       {"animation name length beyond the stream",
        RecordBytes().u32(qx::ANIMATION | qx::ALTITUDE).u64(1ull << 36).i32(3),
+       -1,
+       -1,
+       [](const Object& o) {
+         EXPECT_EQ(o.getAnimation().getName(), "");
+         EXPECT_EQ(o.getAltitude(), 2);
+       },
+       {"Animation::deserialize(): Error! Stream eof.",
+        "Object::deserialize(): Error! Stream eof."}},
+      // Not applied; the next attribute is read from where the length ended.
+      {"animation name length 2^64 - 1",
+       RecordBytes().u32(qx::ANIMATION | qx::ALTITUDE).u64(~0ull).i32(3),
        0,
        16,
        [](const Object& o) {
          EXPECT_EQ(o.getAnimation().getName(), "");
          EXPECT_EQ(o.getAltitude(), 3);
        },
-       {"Animation::deserialize(): Error! Cannot allocate 68719476736 bytes."}},
+       {"Animation::deserialize(): Error! Cannot allocate 18446744073709551615 bytes."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

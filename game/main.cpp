@@ -65,8 +65,28 @@ void record(const Options& options, const qx::WorldMirror* p_mirror) {
   new FrameRecorder(options.record_folder, options.record_every, options.record_pairs, frame_shown);
 }
 
+// What the player is told when a watch ended badly; empty when it ended well (the served game
+// ended, or the watcher quit).
+std::string watchFailure(qx::WorldMirror::WatchEnd end, const std::string& where) {
+  switch (end) {
+    case qx::WorldMirror::SERVER_GONE:
+      return "the game at " + where + " went away.";
+    case qx::WorldMirror::SERVER_FULL:
+      return "the game at " + where + " has all the watchers it takes (" +
+             std::to_string(qx::MAX_WATCHERS) + "); try again later.";
+    case qx::WorldMirror::STREAM_REFUSED:
+      return "the game at " + where + " sent what a watcher cannot show (see quorvex.log).";
+    case qx::WorldMirror::SERVER_QUIET:
+      return "nothing came from the game at " + where + " for " +
+             std::to_string(qx::Config::getInstance().getWatchTimeout() / 1000) +
+             " s (watch_timeout); giving up.";
+    default:
+      return "";
+  }
+}
+
 // Connects to the served game and shows it until it ends or Q is pressed: 0, or 1 (on standard
-// error) when the game cannot be reached.
+// error) when the game cannot be reached or the watch ends badly.
 int watch(const Options& options) {
   const std::string& where = options.watch;
   size_t colon = where.rfind(':');
@@ -78,9 +98,13 @@ int watch(const Options& options) {
     return cannotRun("watching needs networking (it is off in qx-config.txt).");
   int sock = network.connect(where.substr(0, colon), port);
   if (sock < 0) return cannotRun("no served game at " + where + " (see quorvex.log).");
-  record(options, new qx::WorldMirror(qx::WorldMirror::WATCH, sock));
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, sock, where);
+  record(options, p_mirror);
   new WatcherKeys;
   qx::GameManager::getInstance().run();
+  // Asked before the world, which owns the mirror, goes.
+  const std::string failure = watchFailure(p_mirror->getWatchEnd(), where);
+  if (!failure.empty()) return cannotRun(failure);
   LevelManager::getInstance().shutDown();
   qx::GameManager::getInstance().shutDown();
   return 0;

@@ -47,9 +47,15 @@ const std::uint32_t MAX_RECORD = 64 << 10;
 const int MAX_BATCH = 2000;             // particles in one batch
 const int MAX_PARTICLE_AGE = 100000;    // steps
 const float MAX_PARTICLE_VALUE = 1e6f;  // places, sizes, speeds and their spreads
-// Particles a watcher keeps at once; a batch that would pass it is skipped. A firework counts
-// with the trail it leaves, one particle a step that lives a quarter of its own age.
-const long MAX_LIVE_PARTICLES = 50000;
+// Particles a watcher keeps at once, and makes in one of the server's frames; a batch that would
+// pass either is skipped. A firework counts with the trail it leaves, one particle a step that
+// lives a quarter of its own age. The game's fireworks make a few hundred a frame and a few
+// thousand live at once: each particle is an object the world moves and draws every frame.
+const long MAX_LIVE_PARTICLES = 10000;
+const long MAX_FRAME_PARTICLES = 2000;
+// A turn that has made this many applies no further frames: each particle made or gone costs a
+// walk of the lists it is in.
+const long MAX_TURN_PARTICLES = 2000;
 const std::size_t MAX_IGNORED = 100000;
 // A message is sent once it holds this much, so that a whole world goes as several.
 const std::size_t MESSAGE_SIZE = 32 << 10;
@@ -513,12 +519,16 @@ void WorldMirror::receive(const char* p_data, int bytes) {
 }
 
 void WorldMirror::turn() {
+  // A server whose messages still wait is not a quiet one, however long they take to show.
+  if (!m_inbox.empty()) m_last_heard = std::chrono::steady_clock::now();
   int frames = 0;
   std::size_t applied = 0;
+  m_turn_particles = 0;
   while (!m_inbox.empty() && m_watch_end == WATCHING) {
     const std::string& next = m_inbox.front();
     if (applied > 0 && applied + next.size() > BYTES_PER_TURN) break;
-    if (next[0] == FRAME && frames++ == FRAMES_PER_TURN) break;
+    if (next[0] == FRAME && (frames++ == FRAMES_PER_TURN || m_turn_particles >= MAX_TURN_PARTICLES))
+      break;
     const std::string message = std::move(m_inbox.front());
     m_inbox.pop_front();
     m_inbox_bytes -= message.size();
@@ -660,6 +670,12 @@ bool WorldMirror::applyParticles(MessageReader& reader) {
     skip("A batch of particles beyond what a watcher keeps at once", count);
     return true;
   }
+  if (m_frame_particles + weight > MAX_FRAME_PARTICLES) {
+    skip("A batch of particles beyond what a watcher makes in a frame", count);
+    return true;
+  }
+  m_frame_particles += weight;
+  m_turn_particles += weight;
   addParticles(ParticleBatch{count, Vector(values[0], values[1]), values[2],
                              Vector(values[3], values[4]), values[5], values[6], values[7],
                              values[8], values[9], age, age_spread, bytes[0], bytes[1], bytes[2],
@@ -671,6 +687,7 @@ bool WorldMirror::applyParticles(MessageReader& reader) {
 
 void WorldMirror::beginFrame() {
   endFrame();  // a frame whose update never came
+  m_frame_particles = 0;
   EventStep step(m_server_frame);
   GameManager::getInstance().onEvent(&step);
   m_update_due = true;

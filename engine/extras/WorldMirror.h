@@ -204,6 +204,8 @@ class WorldMirror : public Object {
   std::set<int> m_ignored;            // server ids of objects skipped when they were made
   std::int32_t m_server_frame = -1;   // the frame number of the latest message
   bool m_update_due = false;          // its step was taken, its update not yet
+  long m_frame_particles = 0;         // made in this frame, fireworks with their trails
+  long m_turn_particles = 0;          // and in this turn of the watcher's loop
   int m_skipped = 0;
 };
 

@@ -1,0 +1,322 @@
+// A real watcher (`halvorn --watch`) against servers no honest game would be: one written here
+// that sends absurd streams, one that says nothing, one that is full. Whatever comes, the watcher
+// goes on drawing its window and hears Q; what it cannot show ends the watch with a line on
+// standard error and status 1. Each absurd stream prints the watcher's longest frame (from its
+// "Can't keep up" lines), how long Q took to end it and its peak memory.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program.h"
+#include "tests/e2e/screen.h"
+#include "tests/support/loopback.h"
+#include "tests/support/poll.h"
+
+using namespace qxtest;
+
+namespace {
+
+const char* const SMALL = "window_horizontal_pixels:512,\nwindow_vertical_pixels:384,\n";
+
+void putInt(std::string& out, std::int32_t value) {
+  out.append(reinterpret_cast<const char*>(&value), 4);
+}
+void putFloat(std::string& out, float value) {
+  out.append(reinterpret_cast<const char*>(&value), 4);
+}
+void putString(std::string& out, const std::string& text) {
+  putInt(out, static_cast<std::int32_t>(text.size()));
+  out += text;
+}
+
+std::string frameRecord(int number) {
+  std::string out = "F";
+  putInt(out, number);
+  return out;
+}
+
+// An object of `type` made at (x, y) with a box of w x h.
+std::string createRecord(int id, const std::string& type, float x, float y, float w, float h) {
+  std::string record;
+  putInt(record, 0x10 | 0x20);  // box, position
+  for (float value : {0.0f, 0.0f, w, h, x, y}) putFloat(record, value);
+  std::string out = "C";
+  putInt(out, id);
+  putString(out, type);
+  putString(out, record);
+  return out;
+}
+
+// A batch of `count` red particles living a second or so.
+std::string particleRecord(int count, int seed) {
+  std::string out = "P";
+  putInt(out, count);
+  for (float value : {40.0f, 12.0f, 10.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.2f, 0.1f})
+    putFloat(out, value);
+  putInt(out, 30);
+  putInt(out, 5);
+  out += std::string("\xc8\x00\xff\x00\x00\x00", 6);
+  putInt(out, 0);  // plain particles
+  putInt(out, seed);
+  return out;
+}
+
+// A server of the test's own on a loopback port: takes one watcher and sends it what it is told,
+// framed as the network manager frames messages.
+class Server {
+ public:
+  Server() {
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof where;
+    if (bind(m_listen, reinterpret_cast<sockaddr*>(&where), size) != 0 ||
+        listen(m_listen, 4) != 0 ||
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&where), &size) != 0)
+      return;
+    m_port = ntohs(where.sin_port);
+  }
+  ~Server() {
+    if (m_peer >= 0) close(m_peer);
+    close(m_listen);
+  }
+  int port() const { return m_port; }
+  bool accept() {
+    m_peer = ::accept(m_listen, nullptr, nullptr);
+    return m_peer >= 0;
+  }
+  // Sends whole messages; false once the watcher is gone.
+  bool send(const std::vector<std::string>& messages) {
+    for (const std::string& message : messages) {
+      std::string framed;
+      putInt(framed, static_cast<std::int32_t>(message.size()));
+      framed += message;
+      for (size_t at = 0; at < framed.size();) {
+        ssize_t sent = ::send(m_peer, framed.data() + at, framed.size() - at, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        at += static_cast<size_t>(sent);
+      }
+    }
+    return true;
+  }
+
+ private:
+  int m_listen = -1;
+  int m_peer = -1;
+  int m_port = 0;
+};
+
+Launch watcherOf(int port, const std::string& config = "") {
+  return Launch()
+      .withConfig("window_title:Watcher,\n" + std::string(SMALL) + config)
+      .withTitle("Watcher")
+      .withArgs({"--watch", "127.0.0.1:" + std::to_string(port)});
+}
+
+// The longest frame the program reported late, in milliseconds; 0 when none ran late.
+int longestLateFrame(const Program& program) {
+  int longest = 0;
+  const std::string mark = "split ";
+  for (const std::string& line : program.logLines()) {
+    if (line.rfind("GameManager::run(): Can't keep up!", 0) != 0) continue;
+    size_t at = line.find(mark);
+    if (at != std::string::npos) longest = std::max(longest, std::atoi(line.c_str() + at + 6));
+  }
+  return longest;
+}
+
+// The most memory the process has held, in megabytes.
+long peakMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb / 1024;
+    }
+  return -1;
+}
+
+// Standard error may hold the graphics library's own remarks before ours.
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool logStarts(const Program& program, const std::string& start) {
+  for (const std::string& line : program.logLines())
+    if (line.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+std::vector<std::string> emptyFrames(int from, int count) {
+  std::vector<std::string> frames;
+  for (int i = from; i < from + count; i++) frames.push_back(frameRecord(i) + "U");
+  return frames;
+}
+
+// A port nothing listens on now.
+int freePort() {
+  Server probe;
+  return probe.port();
+}
+
+struct Stream {
+  const char* name;
+  std::function<std::vector<std::string>()> messages;
+  const char* applied;    // a log line that shows the stream being applied, or null
+  const Colour* p_shown;  // a colour the window shows once it is, or null
+};
+
+}  // namespace
+
+// Each stream is sent at once, with a long run of frames behind it, far more than a watcher
+// applies in a turn: the watcher works through it a few frames a turn, its window drawn, and Q
+// ends it while it does.
+TEST(HostileServer, AWatcherHearsQWhateverItsServerSends) {
+  const Stream streams[] = {
+      {"a wall a million cells a side",
+       [] {
+         std::vector<std::string> messages = {
+             frameRecord(0) + createRecord(1, "Wall", -500000, -500000, 1e6f, 1e6f) + "U"};
+         for (std::string& frame : emptyFrames(1, 2000)) messages.push_back(frame);
+         return messages;
+       },
+       nullptr, &WHITE},
+      {"60 batches of 2,000 particles a frame",
+       [] {
+         std::vector<std::string> messages;
+         for (int frame = 0; frame < 400; frame++) {
+           std::string message = frameRecord(frame);
+           for (int batch = 0; batch < 60; batch++) message += particleRecord(2000, frame + batch);
+           messages.push_back(message + "U");
+         }
+         return messages;
+       },
+       "WorldMirror: Warning! A batch of particles beyond what a watcher makes in a frame (object "
+       "2000); record skipped.",
+       &RED},
+      {"45 MiB of new objects",
+       [] {
+         std::vector<std::string> messages;
+         int id = 1;
+         for (int megabyte = 0; megabyte < 45; megabyte++) {
+           std::string message = megabyte == 0 ? frameRecord(0) : "";
+           while (message.size() < (1u << 20) - 64) {
+             message += createRecord(id, "MissileSilo", static_cast<float>(id % 80),
+                                     static_cast<float>(id % 24), 1, 1);
+             id++;
+           }
+           messages.push_back(message);
+         }
+         for (std::string& frame : emptyFrames(1, 2000)) messages.push_back(frame);
+         return messages;
+       },
+       "WorldMirror: Warning! Further skipped records are counted, not logged.", nullptr},
+  };
+  for (const Stream& stream : streams) {
+    SCOPED_TRACE(stream.name);
+    Server server;
+    ASSERT_GT(server.port(), 0);
+    RunDir dir;
+    Program watcher(dir, watcherOf(server.port()));
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(server.send(stream.messages()));
+    if (stream.applied != nullptr) {
+      EXPECT_TRUE(watcher.waitForLine(stream.applied, 60));
+    }
+    ASSERT_NE(watcher.window(), 0u);
+    // The window is drawn while the stream is worked through.
+    if (stream.p_shown != nullptr) {
+      EXPECT_TRUE(waitUntil(
+          [&] {
+            return count(watcher.shot(), {0, 0, 512, 384}, *stream.p_shown) > 1000;
+          },
+          30));
+    }
+    const long peak = peakMegabytes(watcher.pid());
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(watcher.key("q"));
+    const int status = watcher.waitForExit(10);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - asked)
+                          .count();
+    EXPECT_EQ(status, 0);
+    std::printf(
+        "hostile stream '%s': longest frame %d ms (0: none late), Q ended the watch in "
+        "%lld ms, peak memory %ld MB\n",
+        stream.name, longestLateFrame(watcher), static_cast<long long>(took), peak);
+  }
+}
+
+// A server that accepts and says nothing: the watcher says on screen that it waits, and Q still
+// ends it.
+TEST(HostileServer, ASilentServerIsWaitedForOnScreen) {
+  Server server;
+  RunDir dir;
+  Program watcher(dir, watcherOf(server.port()));
+  ASSERT_TRUE(server.accept());
+  const std::string where = "127.0.0.1:" + std::to_string(server.port());
+  ASSERT_TRUE(watcher.waitForLine(
+      "WorldMirror: nothing from the server at " + where + " for 2 s; waiting for it.", 30));
+  // The waiting line, in yellow, in the middle row of the window.
+  EXPECT_TRUE(waitUntil([&] { return count(watcher.shot(), {0, 0, 512, 384}, YELLOW) > 50; }, 10));
+  ASSERT_TRUE(watcher.key("q"));
+  EXPECT_EQ(watcher.waitForExit(10), 0);
+}
+
+// What a watcher cannot read ends the watch: a line on standard error, status 1.
+TEST(HostileServer, AStreamAWatcherCannotReadEndsTheWatch) {
+  Server server;
+  RunDir dir;
+  Program watcher(dir, watcherOf(server.port()));
+  ASSERT_TRUE(server.accept());
+  ASSERT_TRUE(server.send({frameRecord(0) + "U", "Zzzz"}));
+  EXPECT_EQ(watcher.waitForExit(30), 1);
+  const std::string where = "127.0.0.1:" + std::to_string(server.port());
+  EXPECT_TRUE(endsWith(
+      watcher.standardError(),
+      "halvorn: the game at " + where + " sent what a watcher cannot show (see quorvex.log).\n"))
+      << watcher.standardError();
+  EXPECT_TRUE(logStarts(watcher, "WorldMirror: Error! The server sent what a watcher cannot show"));
+}
+
+// A served game with three watchers tells a fourth that it is full; the fourth says so and ends.
+TEST(HostileServer, AFourthWatcherIsToldTheGameIsFull) {
+  const int port = freePort();
+  RunDir served_dir;
+  Program served(served_dir, Launch()
+                                 .withConfig("window_title:Served,\n" + std::string(SMALL))
+                                 .withTitle("Served")
+                                 .withArgs({"--serve", std::to_string(port)}));
+  ASSERT_TRUE(served.waitForLine("Welcome to Halvorn. A game by Quenn and Tarv"));
+  std::vector<int> peers;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        int fd = dialLoopback(port);
+        if (fd >= 0) peers.push_back(fd);
+        return peers.size() == 3;
+      },
+      20, 100));
+  RunDir dir;
+  Program fourth(dir, watcherOf(port));
+  EXPECT_EQ(fourth.waitForExit(30), 1);
+  EXPECT_TRUE(endsWith(fourth.standardError(),
+                       "halvorn: the game at 127.0.0.1:" + std::to_string(port) +
+                           " has all the watchers it takes (3); try again later.\n"))
+      << fourth.standardError();
+  for (int fd : peers) close(fd);
+  EXPECT_EQ(served.stop(10), 0);
+}

@@ -373,15 +373,18 @@ TEST_F(Network, ConnectingToAServerRaisesTheConnectEventAndCarriesMessagesBothWa
 }
 
 // A peer that takes none of the bytes waiting for it is closed once network_send_timeout has
-// passed with nothing taken; one that takes them slowly is kept however long that takes.
+// passed with nothing taken, even when the system took them all off our hands (they are taken
+// once the peer acknowledged them); one that takes them slowly is kept however long that takes.
 TEST_F(Network, APeerThatTakesNothingForTheSendTimeoutIsClosedASlowOneIsKept) {
   qx::Config::getInstance().loadConfig("network_send_timeout:1000,");
   listen();
   int stalled_peer, slow_peer;
   int stalled = acceptPeer(stalled_peer);
   int slow = acceptPeer(slow_peer);
+  const std::string small(256 << 10, 's');
+  ASSERT_EQ(nm.send(small.data(), static_cast<int>(small.size()), stalled), 0);
+  ASSERT_EQ(nm.getPendingBytes(stalled), 0);  // all in the system: nothing waits here
   const std::string block(4 << 20, 'w');
-  ASSERT_EQ(nm.send(block.data(), static_cast<int>(block.size()), stalled), 0);
   ASSERT_EQ(nm.send(block.data(), static_cast<int>(block.size()), slow), 0);
   const auto start = std::chrono::steady_clock::now();
   size_t taken = 0;

@@ -143,7 +143,7 @@ bool GameHarness::soundPlaying(const std::string& label) const {
 
 bool GameHarness::musicPlaying(const std::string& label) const {
   qx::Music* p_music = qx::ResourceManager::getInstance().getMusic(label);
-  return p_music && p_music->getStream().getStatus() == sf::Music::Playing;
+  return p_music && p_music->getStream() && p_music->getStream()->getStatus() == sf::Music::Playing;
 }
 
 std::vector<std::string> GameHarness::newLines() {

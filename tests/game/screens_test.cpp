@@ -52,8 +52,8 @@ TEST_F(Screens, PStartsExactlyOneGame) {
   EXPECT_EQ(count("GameStart"), 0);
   EXPECT_EQ(countAll("GameStart"), 1);
   EXPECT_FALSE(p_start->isActive());
-  EXPECT_EQ(qx::ResourceManager::getInstance().getMusic("menuMusic")->getStream().getStatus(),
-            sf::Music::Paused);
+  EXPECT_EQ(qx::ResourceManager::getInstance().getMusic("menuMusic")->getStatus(),
+            qx::Music::Status::PAUSED);
   EXPECT_TRUE(musicPlaying("coreHum"));
   EXPECT_FALSE(game.getGameOver());
 }

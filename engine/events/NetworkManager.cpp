@@ -69,6 +69,14 @@ std::size_t unacknowledged(int sock) {
 #endif
 }
 
+// Makes the next close of `sock` reset the connection: the bytes a stalled peer never took are
+// thrown away at once, rather than kept by the system behind the close for as long as it tries
+// to deliver them (and the peer, its window shut, would never even hear of the close).
+void abandonUnsent(int sock) {
+  linger abrupt{1, 0};
+  setsockopt(sock, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+}
+
 void setNoDelay(int sock) {
   int on = 1;
   setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -415,6 +423,7 @@ int NetworkManager::send(const void* buffer, int bytes, int sock) {
         "NetworkManager::send(): Error! Socket %d is not taking its messages: %d bytes wait "
         "(network_max_pending %d). Closing it.",
         sock, waiting, Config::getInstance().getNetworkMaxPending());
+    abandonUnsent(sock);
     close(sock);
     return -1;
   }
@@ -457,6 +466,7 @@ bool NetworkManager::closeIfStill(int index) {
       "NetworkManager::sendDue(): Error! Socket %d has taken none of its %zu waiting bytes for "
       "%lld ms (network_send_timeout %d). Closing it.",
       sock, waiting, still, timeout);
+  abandonUnsent(sock);
   closeAt(index);
   return true;
 }

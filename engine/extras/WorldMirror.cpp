@@ -324,6 +324,9 @@ void WorldMirror::join(int sock) {
     network.close(sock);
     return;
   }
+  // A watcher has nothing to say: what it writes is read (so that its going is noticed) and
+  // thrown away, never handled.
+  network.discardIncoming(sock);
   m_joining.insert(sock);
   logger().writeLog(1, "WorldMirror: a watcher joined on socket %d.", sock);
 }

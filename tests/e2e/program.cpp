@@ -52,7 +52,8 @@ Program::Program(const RunDir& run, const Launch& launch)
     }
     // The software OpenGL driver is unloaded at exit and leaves blocks the leak checker
     // cannot place; the program's own memory is leak-checked by the in-process tests.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    // Freed memory is filled, as the test command asks of the tests themselves.
+    setenv("ASAN_OPTIONS", "detect_leaks=0:max_free_fill_size=4096", 1);
     std::vector<char*> argv = {const_cast<char*>("halvorn"),
                                const_cast<char*>("--ignored-argument")};
     for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -80,7 +80,8 @@ const std::vector<Rule>& rules() {
          o.record_folder = v;
          return !v.empty();
        }},
-      {"--record-every", "N", COUNT_WANTED, false, "with --record: save every Nth frame (3)",
+      {"--record-every", "N", COUNT_WANTED, false,
+       "with --record: save every Nth frame (" + std::to_string(Options().record_every) + ")",
        nullptr, [](Options& o, const std::string& v) { return readCount(v, &o.record_every); }},
       {"--record-pairs", "", "", false, "with --record: save the frame before each as well",
        [](Options& o) { o.record_pairs = true; }, nullptr},
@@ -93,7 +94,7 @@ const std::vector<Rule>& rules() {
        },
        [](Options& o, const std::string& v) { return readNumber(v, 1, MAX_PORT, &o.serve_port); }},
       {"--serve-address", "ADDRESS", "an IPv4 address such as 127.0.0.1", false,
-       "with --serve: the IPv4 address to listen on (127.0.0.1)", nullptr,
+       "with --serve: the IPv4 address to listen on (" + Options().serve_address + ")", nullptr,
        [](Options& o, const std::string& v) {
          o.serve_address = v;
          return isIpv4(v);

@@ -16,7 +16,7 @@ struct Options {
   bool help = false;
   bool demo = false;
   int idle_steps = DEFAULT_IDLE_STEPS;
-  std::string record_folder;
+  std::string record_folder;  // frames are numbered alike in a served game and its watchers
   int record_every = 3;
   bool record_pairs = false;
   bool serve = false;

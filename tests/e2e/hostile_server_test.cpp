@@ -167,12 +167,6 @@ std::vector<std::string> emptyFrames(int from, int count) {
   return frames;
 }
 
-// A port nothing listens on now.
-int freePort() {
-  Server probe;
-  return probe.port();
-}
-
 struct Stream {
   const char* name;
   std::function<std::vector<std::string>()> messages;
@@ -295,7 +289,7 @@ TEST(HostileServer, AStreamAWatcherCannotReadEndsTheWatch) {
 
 // A served game with three watchers tells a fourth that it is full; the fourth says so and ends.
 TEST(HostileServer, AFourthWatcherIsToldTheGameIsFull) {
-  const int port = freePort();
+  const int port = freeLoopbackPort();
   RunDir served_dir;
   Program served(served_dir, Launch()
                                  .withConfig("window_title:Served,\n" + std::string(SMALL))

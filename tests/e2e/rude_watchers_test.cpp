@@ -33,36 +33,6 @@ namespace {
 
 const int FRAME_MS = 33;
 
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in where{};
-  where.sin_family = AF_INET;
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof where;
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&where), size) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&where), &size) == 0)
-    port = ntohs(where.sin_port);
-  close(fd);
-  return port;
-}
-
-// A connection with a tiny receive window, so that one that never reads is soon found out.
-int dialNarrow(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int small = 4096;
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in where{};
-  where.sin_family = AF_INET;
-  where.sin_port = htons(static_cast<std::uint16_t>(port));
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Reads whatever has come; false once the server closed or reset the connection.
 bool drain(int fd) {
   char buffer[65536];
@@ -142,7 +112,7 @@ enum Departure { CLOSE, RESET, KILLED };
 }  // namespace
 
 TEST(RudeWatchers, ComeAndGoWhileTheServedGameKeepsItsPaceAndEndsWell) {
-  const int port = freePort();
+  const int port = freeLoopbackPort();
   ASSERT_GT(port, 0);
   RunDir dir;
   Program served(dir,
@@ -158,7 +128,7 @@ TEST(RudeWatchers, ComeAndGoWhileTheServedGameKeepsItsPaceAndEndsWell) {
   int departures = 0, dropped = 0;
   int counted[3] = {0, 0, 0};
   std::vector<Clock::time_point> when;
-  int never_reads = dialNarrow(port);
+  int never_reads = dialLoopback(port, 4096);
   int status = -1;
   while ((status = served.waitForExit(0)) == -1) {
     // One that comes, takes a little and goes rudely.
@@ -183,7 +153,7 @@ TEST(RudeWatchers, ComeAndGoWhileTheServedGameKeepsItsPaceAndEndsWell) {
       if (fd >= 0) drain(fd);
       if (never_reads >= 0 && hungUp(never_reads)) {
         close(never_reads);
-        never_reads = dialNarrow(port);
+        never_reads = dialLoopback(port, 4096);
         dropped++;
         when.push_back(Clock::now());
       }

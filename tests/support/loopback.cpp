@@ -9,9 +9,11 @@
 
 namespace qxtest {
 
-int dialLoopback(int port) {
+int dialLoopback(int port, int receive_buffer) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  if (receive_buffer > 0)
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in where{};
   where.sin_family = AF_INET;
   where.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -21,6 +23,21 @@ int dialLoopback(int port) {
     return -1;
   }
   return fd;
+}
+
+int freeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof where;
+  int port = -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&where), size) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&where), &size) == 0)
+    port = ntohs(where.sin_port);
+  close(fd);
+  return port;
 }
 
 }  // namespace qxtest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,10 +23,28 @@ const char* const SOUND_IS_OFF =
 // A whole run's standard error without a device: the few lines a window may bring, no more.
 const size_t MOST_STANDARD_ERROR = 1024;
 
+// Fires up and to the right of the silo, straight into the right-hand wall, and waits for the
+// yellow explosion there to come and go.
+testing::AssertionResult fireIntoTheWall(Program& program) {
+  const PixelRect below_wall = cells(36, 13, 20, 7);
+  if (!pointAtCell(program, 50, 6) || !program.click())
+    return testing::AssertionFailure() << "xdotool failed";
+  if (!waitUntil([&] { return count(program.shot(below_wall), below_wall, YELLOW) > 50; }, 20, 10))
+    return testing::AssertionFailure() << "no explosion at the wall";
+  if (!waitUntil(
+          [&] {
+            return !missileInFlight(program) &&
+                   count(program.shot(below_wall), below_wall, YELLOW) == 0;
+          },
+          20))
+    return testing::AssertionFailure() << "the explosion or the missile stays";
+  return testing::AssertionSuccess();
+}
+
 }  // namespace
 
-// The start screen's music, level 1's hum, and two missiles fired into a wall (the launch and
-// the hit are sounds of their own), then a termination request.
+// The start screen's music, level 1's hum, and missiles fired into a wall for a few seconds (the
+// launch and the hit are sounds of their own), then a termination request.
 TEST(NoSoundDevice, TheGamePlaysSilentlyWithOneLineAndEndsAtATerminationRequest) {
   if (std::filesystem::exists("/dev/snd")) {
     GTEST_SKIP() << "this machine has a sound card";
@@ -35,27 +54,16 @@ TEST(NoSoundDevice, TheGamePlaysSilentlyWithOneLineAndEndsAtATerminationRequest)
   ASSERT_TRUE(reachStartScreen(program));
   ASSERT_TRUE(startLevel1(program));
 
-  // Up and to the right of the silo: straight into the right-hand wall, where the missile
-  // explodes in yellow; once the explosion is over the silo fires again.
-  const PixelRect below_wall = cells(36, 13, 20, 7);
-  for (int missile = 1; missile <= 2; missile++) {
-    SCOPED_TRACE("missile " + std::to_string(missile));
-    ASSERT_TRUE(pointAtCell(program, 50, 6));
-    ASSERT_TRUE(program.click());
-    EXPECT_TRUE(waitUntil([&] { return count(program.shot(below_wall), below_wall, YELLOW) > 50; },
-                          20, 10));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          return !missileInFlight(program) &&
-                 count(program.shot(below_wall), below_wall, YELLOW) == 0;
-        },
-        20));
+  // Play goes on for a few seconds; whatever goes wrong, the checks of the run still follow.
+  const auto play_until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < play_until) {
+    testing::AssertionResult fired = fireIntoTheWall(program);
+    EXPECT_TRUE(fired);
+    if (!fired) break;
   }
-  EXPECT_LT(program.standardError().size(), MOST_STANDARD_ERROR);
 
   EXPECT_EQ(program.stop(1), 0);
-  const std::string errors = program.standardError();
-  EXPECT_LT(errors.size(), MOST_STANDARD_ERROR) << errors.substr(0, 2000);
+  EXPECT_LT(program.standardError().size(), MOST_STANDARD_ERROR);
   const std::vector<std::string> lines = program.logLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), SOUND_IS_OFF), 1);
   ASSERT_FALSE(lines.empty());

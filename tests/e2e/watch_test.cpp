@@ -275,9 +275,11 @@ TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
 // picture and the start screen again, and ends when the player quits.
 TEST(Watch, AWatcherSeesAGameLost) {
   RunDir server_dir, watcher_dir;
-  Program server(server_dir, served("4", false, SERVER_RECORDS));
+  // Both with the machine's own audio set-up: on a machine without a sound device the served
+  // game and its watcher play their sounds silently.
+  Program server(server_dir, served("4", false, SERVER_RECORDS).withMachineAudio());
   ASSERT_TRUE(place(server, 0, 0));
-  Program seen(watcher_dir, watcher("Seen", WATCHER_RECORDS));
+  Program seen(watcher_dir, watcher("Seen", WATCHER_RECORDS).withMachineAudio());
   ASSERT_TRUE(place(seen, 520, 0));
   auto yellow = [](Program& p) { return count(p.shot(), SMALL_WINDOW, YELLOW); };
   auto red = [](Program& p) { return count(p.shot(), SMALL_WINDOW, RED); };

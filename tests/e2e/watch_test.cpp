@@ -292,8 +292,9 @@ TEST(Watch, AWatcherSeesAGameLost) {
       30, 200));
   ASSERT_TRUE(server.key("p"));
   ASSERT_TRUE(waitUntil([&] { return sameWalls(server, seen) && yellow(seen) < 100; }, 20));
-  // Nobody plays: the time runs out, the laser fires, the game-over picture comes.
-  ASSERT_TRUE(waitUntil([&] { return red(seen) > 2000 && red(server) > 2000; }, 60, 20));
+  // Nobody plays: the time runs out, the laser fires, the game-over picture comes. The level's
+  // 1,815 steps take about 80 s on a loaded machine under the sanitizers while both record.
+  ASSERT_TRUE(waitUntil([&] { return red(seen) > 2000 && red(server) > 2000; }, 240, 20));
   EXPECT_TRUE(server.waitForLine("Laser blast collided with silo!"));
   EXPECT_TRUE(waitUntil([&] { return yellow(seen) > 1000; }, 30));  // the start screen again
   // Both have recorded a few frames of it before the player quits.

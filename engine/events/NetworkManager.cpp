@@ -447,25 +447,25 @@ int NetworkManager::queue(const void* buffer, int bytes, int sock, int frame) {
   return 0;
 }
 
-bool NetworkManager::closeIfStill(int index) {
+bool NetworkManager::closeIfStalled(int index) {
   Stream& stream = m_streams[index];
   const int sock = m_connections[index];
   const std::size_t held = unacknowledged(sock);
   const std::uint64_t taken = stream.handed - std::min<std::uint64_t>(held, stream.handed);
   const std::size_t waiting = stream.out.size() - stream.out_sent + held;
   const long long now = nowMs();
-  if (waiting == 0 || taken != stream.taken || stream.still_since < 0) {
+  if (waiting == 0 || taken != stream.taken || stream.stalled_since < 0) {
     stream.taken = taken;
-    stream.still_since = waiting == 0 ? -1 : now;
+    stream.stalled_since = waiting == 0 ? -1 : now;
     return false;
   }
   const int timeout = Config::getInstance().getNetworkSendTimeout();
-  const long long still = now - stream.still_since;
-  if (still < timeout) return false;
+  const long long stalled = now - stream.stalled_since;
+  if (stalled < timeout) return false;
   logger().writeLog(
       "NetworkManager::sendDue(): Error! Socket %d has taken none of its %zu waiting bytes for "
       "%lld ms (network_send_timeout %d). Closing it.",
-      sock, waiting, still, timeout);
+      sock, waiting, stalled, timeout);
   abandonUnsent(sock);
   closeAt(index);
   return true;
@@ -489,7 +489,7 @@ int NetworkManager::sendDue() {
   // Sends may close connections, which moves the later ones down: walk by connection.
   for (std::uint64_t serial : serials()) {
     const int index = indexOfSerial(serial);
-    if (index < 0 || flush(index) != 0 || closeIfStill(index)) continue;
+    if (index < 0 || flush(index) != 0 || closeIfStalled(index)) continue;
     sum += sendQueued(serial, now);
   }
   return sum;

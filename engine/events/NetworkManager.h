@@ -8,14 +8,15 @@
 // what a peer does not take at once waits in an outgoing buffer and goes out in later frames, in
 // order. A peer is dropped, with its close event and a log line, when more than the configured
 // number of bytes wait for it (network_max_pending) or when it has taken none of its waiting
-// bytes for network_send_timeout milliseconds, checked every frame. On the wire each message is
-// framed, its length as 4 bytes (little-endian) and then its bytes, so that a receiver sees whole
-// messages however they were cut on the way; a peer that announces one longer than the configured
-// limit (network_max_message) is closed. In one frame at most MESSAGES_PER_TURN messages and
-// BYTES_PER_TURN bytes are taken from one connection; the rest waits, in order, for the next
+// bytes for network_send_timeout milliseconds, checked every frame (a byte counts as taken once
+// the peer's system acknowledged it, so bytes our system holds still wait). On the wire each
+// message is framed, its length as 4 bytes (little-endian) and then its bytes, so that a receiver
+// sees whole messages however they were cut on the way; a peer that announces one longer than the
+// configured limit (network_max_message) is closed. In one frame at most MESSAGES_PER_TURN messages
+// and BYTES_PER_TURN bytes are taken from one connection; the rest waits, in order, for the next
 // frames. A connection told to discardIncoming() has what arrives read and thrown away unparsed,
-// so that a peer that only listens costs nothing however it writes. Other connections are never
-// affected.
+// so that what a peer that should only listen writes costs next to nothing. Other connections
+// are never affected.
 #pragma once
 
 #include <cstdint>
@@ -87,8 +88,10 @@ class NetworkManager : public Manager {
   // it. For a peer that is only sent to. 0, or -1 (logged) for an unknown socket.
   int discardIncoming(int sock);
 
-  // What one connection may cost a frame: a peer sends a handful of messages a frame, and these
-  // bounds leave room for bursts while a flood costs a frame about a millisecond.
+  // What one connection may cost a frame. A peer sends a handful of messages a frame (a watcher
+  // takes about 3 KB a second); these bounds leave room for bursts of 30,000 messages and 30 MiB
+  // a second at 30 frames a second, while a flood of empty messages costs a frame about a tenth
+  // of a millisecond (release build) instead of the whole frame.
   static constexpr int MESSAGES_PER_TURN = 1000;
   static constexpr int BYTES_PER_TURN = 1 << 20;
 
@@ -112,13 +115,13 @@ class NetworkManager : public Manager {
   struct Stream {
     // Tells the connection from a later one that the system gives the same socket number.
     std::uint64_t serial = 0;
-    std::vector<char> in;        // received, not yet handed on
-    std::vector<char> out;       // framed bytes the system has not taken yet
-    std::size_t out_sent = 0;    // of `out`
-    std::uint64_t handed = 0;    // bytes the system has taken from `out`, in all
-    std::uint64_t taken = 0;     // of those, the peer had acknowledged this many at the last look
-    long long still_since = -1;  // when `taken` last moved while bytes waited (ms); -1: none wait
-    bool discard = false;        // discardIncoming()
+    std::vector<char> in;          // received, not yet handed on
+    std::vector<char> out;         // framed bytes the system has not taken yet
+    std::size_t out_sent = 0;      // of `out`
+    std::uint64_t handed = 0;      // bytes the system has taken from `out`, in all
+    std::uint64_t taken = 0;       // of those, the peer had acknowledged this many at the last look
+    long long stalled_since = -1;  // when `taken` last moved while bytes waited (ms); -1: none wait
+    bool discard = false;          // discardIncoming()
     bool held = false;   // the last turn stopped at MESSAGES_PER_TURN: hand on before reading
     bool ended = false;  // the peer closed or reset; closed once what came is handed on
     int end_error = 0;   // the system's error for a reset, 0 for a close
@@ -136,7 +139,7 @@ class NetworkManager : public Manager {
   int flush(int index);
   // Closes the connection at `index` (true) when its peer has taken nothing of what waits for
   // it for network_send_timeout ms.
-  bool closeIfStill(int index);
+  bool closeIfStalled(int index);
   // Sends the connection's queued messages that are due in frame `now`: the sum of the results.
   int sendQueued(std::uint64_t serial, int now);
   // Reads from the connection at `index` and delivers its whole messages.

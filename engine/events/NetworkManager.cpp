@@ -87,6 +87,14 @@ std::uint32_t readLength(const char* p_bytes) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// Whether `data` starts with a whole message, or with the announcement of one over `limit`
+// (which settles the connection's fate as well).
+bool isWholeMessage(const std::vector<char>& data, std::uint32_t limit) {
+  if (data.size() < FRAME_HEADER) return false;
+  const std::uint32_t length = readLength(data.data());
+  return length > limit || data.size() - FRAME_HEADER >= length;
+}
+
 void appendFrame(std::vector<char>& out, const void* buffer, int bytes) {
   const auto length = static_cast<std::uint32_t>(bytes);
   const char header[FRAME_HEADER] = {
@@ -554,7 +562,7 @@ int NetworkManager::deliverFrom(int index) {
   Stream& stream = m_streams[index];
   data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(at));
   stream.in = std::move(data);
-  stream.held = delivered == MESSAGES_PER_TURN && stream.in.size() >= FRAME_HEADER;
+  stream.held = delivered == MESSAGES_PER_TURN && isWholeMessage(stream.in, limit);
   if (stream.ended && !stream.held) closeEnded(index);
   return delivered;
 }

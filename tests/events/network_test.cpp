@@ -473,6 +473,24 @@ TEST_F(Network, AFloodOfMessagesIsHandedOnAThousandATurnInOrder) {
   std::printf("flood of %d messages: %d turns, slowest turn %.2f ms\n", COUNT, turns, slowest_ms);
 }
 
+// A turn that stops at the bound with only part of a message left reads again next turn: the
+// rest of that message is handed on as soon as it has come.
+TEST_F(Network, APartMessageLeftAtTheBoundDoesNotHoldUpReading) {
+  listen();
+  int peer;
+  int sock = acceptPeer(peer);
+  std::string thousand;
+  for (int i = 0; i < 1000; i++) thousand += framed("");
+  const std::string tail = framed("tail");
+  writeAll(peer, thousand + tail.substr(0, 6));
+  ASSERT_TRUE(waitUntil([&] { return arrived(sock) == 4006; }, 5, 1));
+  EXPECT_EQ(nm.receive(), 1000);
+  writeAll(peer, tail.substr(6));
+  ASSERT_TRUE(waitUntil([&] { return arrived(sock) == 2; }, 5, 1));
+  EXPECT_EQ(nm.receive(), 1);
+  EXPECT_EQ(p_recorder->messages(sock).back(), "tail");
+}
+
 // A connection that only listens (a watcher): whatever its peer writes, however framed, is read
 // and thrown away; nothing is handed on, nothing is taken for a framing error, and the peer
 // leaving, politely or with a reset, still closes it.

@@ -109,6 +109,8 @@ double frame(Parts* p_parts = nullptr) {
   char sink[65536];
   while (g_watcher >= 0 && recv(g_watcher, sink, sizeof sink, MSG_DONTWAIT) > 0) {
   }
+  // As a watcher does: a served game drops one that never says how far it got.
+  if (g_watcher >= 0) qxtest::reportWatching(g_watcher);
   if (p_parts) {
     p_parts->update.push_back(std::chrono::duration<double, std::milli>(updated - start).count());
     p_parts->draw.push_back(std::chrono::duration<double, std::milli>(drawn - updated).count());

@@ -370,6 +370,11 @@ int NetworkManager::close(int sock) {
   return closeAt(index);
 }
 
+int NetworkManager::reset(int sock) {
+  if (indexOf(sock) >= 0) abandonUnsent(sock);
+  return close(sock);
+}
+
 bool NetworkManager::isConnected(int sock) const {
   if (sock == -1) return !m_connections.empty();
   if (indexOf(sock) >= 0) return true;

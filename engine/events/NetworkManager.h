@@ -62,6 +62,9 @@ class NetworkManager : public Manager {
   // Closes one connection (`sock` -1: all there are when it is called, first to last), each
   // with a "qx-network-close" event; later connections move down one index. 0, or -1.
   int close(int sock);
+  // Closes one connection as close() does, but with a reset: what still waits for the peer is
+  // thrown away, and a peer that stopped reading hears of it at once. 0, or -1.
+  int reset(int sock);
   // `sock` -1: whether there is any connection.
   bool isConnected(int sock) const;
 

@@ -39,6 +39,13 @@ const char FRAME = 'F';
 const char UPDATE = 'U';
 const char BACKGROUND = 'B';  // the window's background, one of the named colours
 const char FULL = 'X';        // to a watcher beyond those served, before it is closed
+// From a watcher to its server, about once a second: the number of the frame it has got to. It
+// is all a watcher ever says: a watcher that stops saying it (one that stopped reading, hangs or
+// is gone without a word) is dropped after network_send_timeout, so that its place frees. The
+// connection alone cannot tell: the watcher's system keeps taking bytes for it for a long time.
+const char REPORT = 'R';
+const int REPORT_EVERY_MS = 1000;
+const int REPORT_SIZE = 5;
 
 // Limits a watcher holds what it receives to.
 const std::uint32_t MAX_TYPE_NAME = 256;
@@ -300,6 +307,7 @@ int WorldMirror::eventHandler(const Event* p_e) {
     int sock = p_net->getSocket();
     // What came before the close is shown first; the watch ends once it is.
     if (m_role == WATCH && sock == m_sock) m_server_closed = true;
+    m_heard_from.erase(sock);
     if (m_watchers.erase(sock) + m_joining.erase(sock) > 0) {
       logger().writeLog(1, "WorldMirror: the watcher on socket %d left after %lld bytes.", sock,
                         getBytesSent(sock));
@@ -310,7 +318,15 @@ int WorldMirror::eventHandler(const Event* p_e) {
     receive(p_net->getData(), p_net->getBytes());
     return 1;
   }
-  return 0;  // a watcher's bytes mean nothing to the server
+  if (type == NETWORK_EVENT && m_role == SERVE) {
+    // Of what a watcher writes, only its reports mean anything.
+    auto heard = m_heard_from.find(p_net->getSocket());
+    if (heard != m_heard_from.end() && p_net->getBytes() == REPORT_SIZE &&
+        p_net->getData()[0] == REPORT)
+      heard->second = std::chrono::steady_clock::now();
+    return 1;
+  }
+  return 0;
 }
 
 // --- Serving -------------------------------------------------------------------------------
@@ -324,9 +340,7 @@ void WorldMirror::join(int sock) {
     network.close(sock);
     return;
   }
-  // A watcher has nothing to say: what it writes is read (so that its going is noticed) and
-  // thrown away, never handled.
-  network.discardIncoming(sock);
+  m_heard_from[sock] = std::chrono::steady_clock::now();
   m_joining.insert(sock);
   logger().writeLog(1, "WorldMirror: a watcher joined on socket %d.", sock);
 }
@@ -363,7 +377,27 @@ std::vector<std::string>& WorldMirror::pending() {
   return before ? m_pending_before : m_pending_after;
 }
 
+void WorldMirror::dropSilentWatchers() {
+  const auto now = std::chrono::steady_clock::now();
+  const int timeout = Config::getInstance().getNetworkSendTimeout();
+  std::vector<std::pair<int, long long>> silent;
+  for (const auto& [sock, heard] : m_heard_from) {
+    const long long quiet =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - heard).count();
+    if (quiet >= timeout) silent.emplace_back(sock, quiet);
+  }
+  // Dropped after the walk: the close takes the watcher out of m_heard_from.
+  for (const auto& [sock, quiet] : silent) {
+    logger().writeLog(
+        "WorldMirror: the watcher on socket %d has not said how far it got for %lld ms "
+        "(network_send_timeout %d); dropping it.",
+        sock, quiet, timeout);
+    NetworkManager::getInstance().reset(sock);
+  }
+}
+
 void WorldMirror::serveFrame() {
+  dropSilentWatchers();
   Outbox delta;
   // Every frame is numbered, changed or not, so that a watcher always knows which it shows and
   // steps its world when the server's does; what was made in the frame goes on the same side of
@@ -540,6 +574,19 @@ void WorldMirror::turn() {
   }
   if (m_inbox.empty() && m_server_closed) endWatch(SERVER_GONE);
   mindQuiet();
+  report();
+}
+
+void WorldMirror::report() {
+  const auto now = std::chrono::steady_clock::now();
+  NetworkManager& network = NetworkManager::getInstance();
+  if (m_watch_end != WATCHING || now - m_last_report < std::chrono::milliseconds(REPORT_EVERY_MS) ||
+      !network.isStarted() || network.getQueueLength(m_sock) < 0)
+    return;
+  std::string message(1, REPORT);
+  putInt(message, m_server_frame);
+  network.send(message.data(), static_cast<int>(message.size()), m_sock);
+  m_last_report = now;
 }
 
 void WorldMirror::mindQuiet() {

@@ -15,7 +15,9 @@
 // served game never waits.
 //
 // Serving at most three watchers: a fourth that connects is told that the game is full and
-// closed. What watchers send is never read, only thrown away.
+// closed. A watcher says about once a second how far it got, and that is all it says; one that
+// stops saying it for network_send_timeout (it stopped reading, hangs, or vanished without a
+// word) is dropped, so that its place frees.
 //
 // Watching: what arrives from the server waits in an inbox and is applied at the start of the
 // watcher's loop turns, a few frames a turn at most, so that however much a server sends, the
@@ -147,6 +149,7 @@ class WorldMirror : public Object {
   // A new connection: a watcher to serve, or one too many, told so and closed.
   void join(int sock);
   void serveFrame();
+  void dropSilentWatchers();
   void sendToWatchers(const std::vector<std::string>& messages, const std::set<int>& watchers);
   // The world whole, with this frame's particle and audio records made before its update and
   // since.
@@ -169,6 +172,8 @@ class WorldMirror : public Object {
   void endWatch(WatchEnd why);
   void receive(const char* p_data, int bytes);
   void mindQuiet();
+  // Tells the server how far this watcher got, about once a second.
+  void report();
   // Tells the objects interested what was done with a copy.
   void tell(const std::string& type, int id, Object* p_object, std::uint32_t attributes);
 
@@ -185,6 +190,8 @@ class WorldMirror : public Object {
   std::set<int> m_watchers;  // sockets that have had the whole world
   std::set<int> m_joining;   // sockets that still need it
   std::map<int, long long> m_bytes_sent;
+  // When each watcher last said how far it got (or joined).
+  std::map<int, std::chrono::steady_clock::time_point> m_heard_from;
   // Particle and audio records since the last frame, made before its world update and since.
   std::vector<std::string> m_pending_before;
   std::vector<std::string> m_pending_after;
@@ -200,12 +207,13 @@ class WorldMirror : public Object {
   bool m_server_closed = false;  // applied what came, then the watch ends
   std::chrono::steady_clock::time_point m_last_heard;
   bool m_waiting = false;
-  std::map<int, Object*> m_mirrored;  // server id: local object
-  std::set<int> m_ignored;            // server ids of objects skipped when they were made
-  std::int32_t m_server_frame = -1;   // the frame number of the latest message
-  bool m_update_due = false;          // its step was taken, its update not yet
-  long m_frame_particles = 0;         // made in this frame, fireworks with their trails
-  long m_turn_particles = 0;          // and in this turn of the watcher's loop
+  std::chrono::steady_clock::time_point m_last_report;  // none yet: the first turn reports
+  std::map<int, Object*> m_mirrored;                    // server id: local object
+  std::set<int> m_ignored;           // server ids of objects skipped when they were made
+  std::int32_t m_server_frame = -1;  // the frame number of the latest message
+  bool m_update_due = false;         // its step was taken, its update not yet
+  long m_frame_particles = 0;        // made in this frame, fireworks with their trails
+  long m_turn_particles = 0;         // and in this turn of the watcher's loop
   int m_skipped = 0;
 };
 

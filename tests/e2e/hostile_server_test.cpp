@@ -306,7 +306,15 @@ TEST(HostileServer, AFourthWatcherIsToldTheGameIsFull) {
       20, 100));
   RunDir dir;
   Program fourth(dir, watcherOf(port));
-  EXPECT_EQ(fourth.waitForExit(30), 1);
+  int status = -1;
+  // The three say, as watchers do, that they are watching; a game drops those that never do.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (int fd : peers) reportWatching(fd);
+        return (status = fourth.waitForExit(0)) != -1;
+      },
+      30, 200));
+  EXPECT_EQ(status, 1);
   EXPECT_TRUE(endsWith(fourth.standardError(),
                        "halvorn: the game at 127.0.0.1:" + std::to_string(port) +
                            " has all the watchers it takes (3); try again later.\n"))

@@ -1,7 +1,8 @@
 // A served demo game (the autopilot plays all five levels) while watchers come and go rudely,
 // over and over: closing at once, resetting the connection, being killed, and never reading
-// until the server drops them. One watcher of the test's own reads all along and times the
-// frames as they arrive. The served game must keep its pace and end by itself with status 0.
+// (so never saying how far they got) until the server drops them. One watcher of the test's own
+// reads all along, says so as a watcher does, and times the frames as they arrive. The served game
+// must keep its pace and end by itself with status 0.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -84,8 +85,13 @@ class FrameClock {
     std::string in;
     char buffer[65536];
     ssize_t n;
+    auto reported = Clock::now() - std::chrono::seconds(1);
     while ((n = recv(m_fd, buffer, sizeof buffer, 0)) > 0) {
       in.append(buffer, static_cast<size_t>(n));
+      if (Clock::now() - reported >= std::chrono::seconds(1)) {
+        reportWatching(m_fd);
+        reported = Clock::now();
+      }
       size_t at = 0;
       while (in.size() - at >= 4) {
         std::uint32_t length;
@@ -115,12 +121,11 @@ TEST(RudeWatchers, ComeAndGoWhileTheServedGameKeepsItsPaceAndEndsWell) {
   const int port = freeLoopbackPort();
   ASSERT_GT(port, 0);
   RunDir dir;
-  Program served(dir,
-                 Launch()
-                     .withConfig("window_title:Served,\nnetwork_max_pending:65536,\n"
-                                 "window_horizontal_pixels:512,\nwindow_vertical_pixels:384,\n")
-                     .withTitle("Served")
-                     .withArgs({"--serve", std::to_string(port), "--demo"}));
+  Program served(dir, Launch()
+                          .withConfig("window_title:Served,\nwindow_horizontal_pixels:512,\n"
+                                      "window_vertical_pixels:384,\n")
+                          .withTitle("Served")
+                          .withArgs({"--serve", std::to_string(port), "--demo"}));
   ASSERT_TRUE(served.waitForLine("DemoDirector: the autopilot plays a game", 60));
   FrameClock clock(port);
 
@@ -128,7 +133,7 @@ TEST(RudeWatchers, ComeAndGoWhileTheServedGameKeepsItsPaceAndEndsWell) {
   int departures = 0, dropped = 0;
   int counted[3] = {0, 0, 0};
   std::vector<Clock::time_point> when;
-  int never_reads = dialLoopback(port, 4096);
+  int never_reads = dialLoopback(port);
   int status = -1;
   while ((status = served.waitForExit(0)) == -1) {
     // One that comes, takes a little and goes rudely.
@@ -153,7 +158,7 @@ TEST(RudeWatchers, ComeAndGoWhileTheServedGameKeepsItsPaceAndEndsWell) {
       if (fd >= 0) drain(fd);
       if (never_reads >= 0 && hungUp(never_reads)) {
         close(never_reads);
-        never_reads = dialLoopback(port, 4096);
+        never_reads = dialLoopback(port);
         dropped++;
         when.push_back(Clock::now());
       }

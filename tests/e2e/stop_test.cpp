@@ -108,6 +108,7 @@ struct Peer {
       }
       bytes += got;
       if (start.size() < 16) start.append(buffer, std::min<size_t>(got, 16 - start.size()));
+      reportWatching(socket.fd());  // or the game drops it after a few seconds
     }
   }
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +120,7 @@ class Peer {
     char buffer[65536];
     ssize_t n;
     while ((n = recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) m_in.append(buffer, n);
-    if (n == 0) m_closed = true;
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) m_closed = true;
     std::vector<std::string> messages;
     while (m_in.size() >= 4 && m_in.size() - 4 >= word(m_in, 0)) {
       messages.push_back(m_in.substr(4, word(m_in, 0)));
@@ -127,6 +128,8 @@ class Peer {
     }
     return messages;
   }
+  // Says how far it got, as a watcher does about once a second.
+  void report() { qxtest::reportWatching(m_fd); }
   // Whether the server closed the connection (seen by take()).
   bool closed() const { return m_closed; }
   // Goes away at once with a reset, as a killed or unplugged watcher may.
@@ -507,7 +510,10 @@ TEST_F(WorldMirrorTest, AWatchEndsAsTheServerSaysOrWhenItsStreamCannotBeShown) {
       {"the game is full", {"X"}, true, qx::WorldMirror::SERVER_FULL},
       {"a record of no kind", {emptyFrame(0), "Z"}, false, qx::WorldMirror::STREAM_REFUSED},
       {"a record cut short", {"C\x01"}, false, qx::WorldMirror::STREAM_REFUSED},
-      {"two frames in a message", {emptyFrame(0) + emptyFrame(1)}, false, qx::WorldMirror::STREAM_REFUSED},
+      {"two frames in a message",
+       {emptyFrame(0) + emptyFrame(1)},
+       false,
+       qx::WorldMirror::STREAM_REFUSED},
       {"more than a watcher can show", flood, false, qx::WorldMirror::STREAM_REFUSED},
   };
   qx::GameManager& game = qx::GameManager::getInstance();
@@ -574,6 +580,73 @@ TEST_F(WorldMirrorTest, ThreeWatchersAreServedAndAFourthIsToldTheGameIsFull) {
 
 // A watcher that goes away abruptly is found gone by the very send that serves it, in the middle
 // of serving them all: the others are served on as if nothing happened.
+// A watcher that stops saying how far it got (here: one that never reads, whose system would
+// take the game's bytes for a long time yet) is dropped after network_send_timeout, with a reset
+// and a line; one that says it is served on.
+TEST_F(WorldMirrorTest, AWatcherThatNeverSaysHowFarItGotIsDropped) {
+  qx::Config::getInstance().loadConfig("network_send_timeout:400,");
+  ASSERT_EQ(nm.listen(0), 0);
+  new Ship;
+  new qx::WorldMirror(qx::WorldMirror::SERVE);
+  Peer talking(nm.getListenPort()), silent(nm.getListenPort());
+  ASSERT_TRUE(waitUntil([&] { return nm.accept() >= 0 && nm.getConnectionCount() == 2; }, 5));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        talking.report();
+        frame(talking);
+        return nm.getConnectionCount() == 1;
+      },
+      10, 20));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        silent.take();
+        return silent.closed();
+      },
+      5));
+  const std::vector<std::string> lines = capture.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.rfind("WorldMirror: the watcher on socket ", 0) == 0 &&
+                                   line.find(" has not said how far it got for ") !=
+                                       std::string::npos;
+                          }),
+            1);
+  talking.take();
+  EXPECT_FALSE(talking.closed());
+  EXPECT_FALSE(frame(talking).empty());
+}
+
+// A watcher says how far it got at its first turn and then about once a second, not every turn.
+TEST_F(WorldMirrorTest, AWatcherSaysHowFarItGotAboutOnceASecond) {
+  ASSERT_EQ(nm.listen(0), 0);
+  const int server_side = qxtest::dialLoopback(nm.getListenPort());
+  ASSERT_GE(server_side, 0);
+  int sock = -1;
+  ASSERT_TRUE(waitUntil([&] { return (sock = nm.accept()) >= 0; }, 5));
+  auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, sock, "here:1");
+  deliver(*p_mirror, sock, emptyFrame(41));
+  std::string got;
+  auto reports = [&] {
+    char buffer[256];
+    ssize_t n;
+    while ((n = recv(server_side, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) got.append(buffer, n);
+    return got.size() / 9;
+  };
+  p_mirror->turn();
+  ASSERT_TRUE(waitUntil([&] { return reports() == 1; }, 5));
+  EXPECT_EQ(got, words({5}) + "R" + words({41}));
+  p_mirror->turn();
+  p_mirror->turn();
+  EXPECT_EQ(reports(), 1u);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        p_mirror->turn();
+        return reports() == 2;
+      },
+      5));
+  close(server_side);
+}
+
 TEST_F(WorldMirrorTest, AWatcherThatVanishesWhileServedLeavesTheOthersServed) {
   ASSERT_EQ(nm.listen(0), 0);
   new Ship;

@@ -9,11 +9,9 @@
 
 namespace qxtest {
 
-int dialLoopback(int port, int receive_buffer) {
+int dialLoopback(int port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (receive_buffer > 0)
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in where{};
   where.sin_family = AF_INET;
   where.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -23,6 +21,13 @@ int dialLoopback(int port, int receive_buffer) {
     return -1;
   }
   return fd;
+}
+
+bool reportWatching(int fd) {
+  // Length 5, then 'R' and the frame number, little-endian.
+  const char report[] = {5, 0, 0, 0, 'R', 0, 0, 0, 0};
+  return send(fd, report, sizeof report, MSG_NOSIGNAL | MSG_DONTWAIT) ==
+         static_cast<ssize_t>(sizeof report);
 }
 
 int freeLoopbackPort() {

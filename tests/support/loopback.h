@@ -4,9 +4,13 @@
 
 namespace qxtest {
 
-// The connected socket, or -1. A `receive_buffer` above 0 asks the system for a receive buffer
-// that small, so that a peer that never reads soon leaves its sender nowhere to put bytes.
-int dialLoopback(int port, int receive_buffer = 0);
+// The connected socket, or -1.
+int dialLoopback(int port);
+
+// Says to a served game, as a watcher says about once a second, how far it got (a framed
+// report of frame 0): a watcher that never says it is dropped after network_send_timeout.
+// False when the connection is gone.
+bool reportWatching(int fd);
 
 // A loopback port nothing listens on now; -1 when none could be had.
 int freeLoopbackPort();

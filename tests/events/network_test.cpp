@@ -133,6 +133,21 @@ int arrived(int fd) {
   return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
 }
 
+// Writes all of `bytes` from `peer` so that they wait, whole, at `sock` (both sockets' buffers
+// made room for 8 MiB); false when this system's buffers cannot hold them.
+bool waitingWhole(int sock, int peer, const std::string& bytes) {
+  int room = 8 << 20;
+  setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+  size_t written = 0;
+  return waitUntil(
+      [&] {
+        feed(peer, bytes, written);
+        return arrived(sock) == static_cast<int>(bytes.size());
+      },
+      5, 1);
+}
+
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
@@ -435,17 +450,7 @@ TEST_F(Network, AFloodOfMessagesIsHandedOnAThousandATurnInOrder) {
     all += framed(sent.back());
   }
   ASSERT_GT(all.size(), static_cast<size_t>(qx::NetworkManager::BYTES_PER_TURN));
-  int room = 8 << 20;
-  setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-  setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-  size_t written = 0;
-  bool all_there = waitUntil(
-      [&] {
-        feed(peer, all, written);
-        return arrived(sock) == static_cast<int>(all.size());
-      },
-      5, 1);
-  if (!all_there) {
+  if (!waitingWhole(sock, peer, all)) {
     GTEST_SKIP() << "this system's socket buffers hold less than the flood";
   }
   shutdown(peer, SHUT_WR);
@@ -561,17 +566,7 @@ TEST_F(Network, OneTurnReadsAtMostAMebibyteFromAConnection) {
     if (discarding) {
       ASSERT_EQ(nm.discardIncoming(sock), 0);
     }
-    int room = 8 << 20;
-    setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-    setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-    size_t written = 0;
-    bool all_there = waitUntil(
-        [&] {
-          feed(peer, message, written);
-          return arrived(sock) == static_cast<int>(message.size());
-        },
-        5, 1);
-    if (!all_there) {
+    if (!waitingWhole(sock, peer, message)) {
       GTEST_SKIP() << "this system's socket buffers hold less than 3 MiB";
     }
     nm.receive();

@@ -159,16 +159,22 @@ TEST_F(TargetTest, AMovingWallTicksTwiceAFrame) {
   EXPECT_EQ(p_wall->getPosition().getX(), 42);
 }
 
-using WallsInAWindow = gametest::GameHarness;
+// Walls drawn in a window of 40 x 20 cells of 16 x 24 pixels.
+class WallsInAWindow : public gametest::GameHarness {
+ protected:
+  void startSmallWindow() {
+    start({.assets = false,
+           .levels = false,
+           .window = true,
+           .config = "window_horizontal_pixels:640,window_vertical_pixels:480,"
+                     "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"});
+  }
+};
 
 // A wall of 3 x 2 at (5.7, 3.2) fills the cells from its truncated position: columns 5 to 7,
 // rows 3 and 4, and nothing else.
 TEST_F(WallsInAWindow, AWallDrawsOneCharacterPerCell) {
-  start({.assets = false,
-         .levels = false,
-         .window = true,
-         .config = "window_horizontal_pixels:640,window_vertical_pixels:480,"
-                   "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"});
+  startSmallWindow();
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   ASSERT_TRUE(display.hasWindow());
   display.presentFrame();
@@ -183,11 +189,7 @@ TEST_F(WallsInAWindow, AWallDrawsOneCharacterPerCell) {
 // wall a million cells a side costs what the window's cells cost, and a wall out of view or
 // placed at no number at all costs nothing.
 TEST_F(WallsInAWindow, AWallDrawsOnlyTheCellsInView) {
-  start({.assets = false,
-         .levels = false,
-         .window = true,
-         .config = "window_horizontal_pixels:640,window_vertical_pixels:480,"
-                   "window_horizontal_chars:40,window_vertical_chars:20,font_scale:1,"});
+  startSmallWindow();
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   ASSERT_TRUE(display.hasWindow());
   std::vector<std::pair<int, int>> every_cell;

@@ -57,14 +57,6 @@ bool isIpv4(const std::string& text) {
   }
 }
 
-// A host, a colon and a port; the host is only looked up when the game is watched.
-bool isHostAndPort(const std::string& text) {
-  size_t colon = text.rfind(':');
-  int unused;
-  return colon != std::string::npos && colon > 0 &&
-         readNumber(text.substr(colon + 1), 1, MAX_PORT, &unused);
-}
-
 const std::vector<Rule>& rules() {
   static const std::vector<Rule> RULES = {
       {"--help", "", "", false, "print this list and end", [](Options& o) { o.help = true; },
@@ -103,7 +95,9 @@ const std::vector<Rule>& rules() {
        "show the game served at HOST:PORT; Q closes it", nullptr,
        [](Options& o, const std::string& v) {
          o.watch = v;
-         return isHostAndPort(v);
+         std::string host;
+         int port;
+         return splitHostAndPort(v, &host, &port);
        }},
   };
   return RULES;
@@ -121,6 +115,14 @@ bool isOption(const std::string& word) {
 }
 
 }  // namespace
+
+// The host is only looked up when the game is watched.
+bool splitHostAndPort(const std::string& text, std::string* p_host, int* p_port) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  *p_host = text.substr(0, colon);
+  return readNumber(text.substr(colon + 1), 1, MAX_PORT, p_port);
+}
 
 OptionsRead readOptions(int argc, const char* const* argv) {
   OptionsRead read;

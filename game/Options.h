@@ -35,5 +35,8 @@ struct OptionsRead {
 // serves on the default port and `--watch --demo` lacks its value.
 OptionsRead readOptions(int argc, const char* const* argv);
 
+// A watch address, HOST:PORT, as its host and its port from 1 to 65535; false when it is not one.
+bool splitHostAndPort(const std::string& text, std::string* p_host, int* p_port);
+
 // What `--help` prints: one line per option.
 std::string optionsHelp();

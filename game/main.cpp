@@ -2,7 +2,6 @@
 // starts anything, starts the engine and the game, runs the game loop until the game ends, and
 // stops everything again.
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -89,14 +88,13 @@ std::string watchFailure(qx::WorldMirror::WatchEnd end, const std::string& where
 // error) when the game cannot be reached or the watch ends badly.
 int watch(const Options& options) {
   const std::string& where = options.watch;
-  size_t colon = where.rfind(':');
-  int port = colon == std::string::npos ? 0 : std::atoi(where.c_str() + colon + 1);
+  std::string host;
+  int port = 0;
+  splitHostAndPort(where, &host, &port);  // checked as the options were read
   qx::NetworkManager& network = qx::NetworkManager::getInstance();
-  if (colon == std::string::npos || port <= 0 || port > 65535)
-    return cannotRun("--watch wants HOST:PORT, not '" + where + "'.");
   if (!network.isStarted())
     return cannotRun("watching needs networking (it is off in qx-config.txt).");
-  int sock = network.connect(where.substr(0, colon), port);
+  int sock = network.connect(host, port);
   if (sock < 0) return cannotRun("no served game at " + where + " (see quorvex.log).");
   auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, sock, where);
   record(options, p_mirror);

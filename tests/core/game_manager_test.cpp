@@ -340,28 +340,46 @@ double millisecondsBetween(SteadyClock::time_point start, SteadyClock::time_poin
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-// How long run() went on after a stop asked for from outside the loop by `stop`, which is
-// called on another thread once the first frame's step has been handled, so during that
-// frame's second-long sleep or just before it.
-double runUntilStoppedFromOutside(const std::function<void()>& stop) {
-  std::atomic<int> steps_seen{0};
-  Stepper stepper(1000000, [&steps_seen](int) { steps_seen++; });
-  SteadyClock::time_point asked;
+// Far longer than any test may take: a sleep of this length ends only by a wake.
+const long long FOREVER_MS = 10 * 60 * 1000;
+
+// Sleeps the loop's sleep on this thread while another thread, once the sleep is about to
+// begin, asks for a stop with `stop`; true when the sleep ended by a wake. Should the wake never
+// come, the test's own wake ends the sleep after a generous deadline, and the answer is false.
+bool stopWakesASleep(void (*stop)()) {
+  qx::clearWake();
+  std::atomic<bool> about_to_sleep{false}, slept{false};
+  bool rescued = false;
   std::thread outside([&] {
-    qxtest::waitUntil([&] { return steps_seen > 0; }, 30, 1);
-    asked = SteadyClock::now();
+    qxtest::waitUntil([&] { return about_to_sleep.load(); }, 30, 1);
     stop();
+    rescued = !qxtest::waitUntil([&] { return slept.load(); }, 60, 5);
+    if (rescued) qx::wakeSleep();
   });
-  qx::GameManager::getInstance().run();
-  SteadyClock::time_point ended = SteadyClock::now();
+  about_to_sleep = true;
+  bool woken = qx::sleepUnlessWoken(FOREVER_MS);
+  slept = true;
   outside.join();
-  return millisecondsBetween(asked, ended);
+  return woken && !rescued;
 }
 
-// Far below the second a frame sleeps, far above what ending the sleep takes on a busy machine.
-const double PROMPTLY_MS = 500;
-
 }  // namespace
+
+// The loop sleeps out each frame in the sleep that a wake ends: a wake given during a frame is
+// used up by that frame's sleep, which therefore ended at once.
+TEST(GameManager, AWakeDuringAFrameEndsThatFramesSleep) {
+  ConfigFile config("frame_time:1000,");
+  LogCapture capture(false);
+  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
+  bool left_for_the_next_frame = true;
+  Stepper stepper(2, [&](int step) {
+    if (step == 0) qx::wakeSleep();
+    if (step == 1) left_for_the_next_frame = qx::sleepUnlessWoken(0);
+  });
+  qx::GameManager::getInstance().run();
+  EXPECT_EQ(stepper.steps.size(), 2u);
+  EXPECT_FALSE(left_for_the_next_frame);
+}
 
 TEST(GameManager, GameOverInAStepEndsTheLoopWithoutSleepingOutTheFrame) {
   ConfigFile config("frame_time:1000,");
@@ -372,42 +390,76 @@ TEST(GameManager, GameOverInAStepEndsTheLoopWithoutSleepingOutTheFrame) {
   SteadyClock::time_point last_step;
   Stepper stepper(2, [&last_step](int) { last_step = SteadyClock::now(); });
   gm.run();
-  double last_frame = millisecondsBetween(last_step, SteadyClock::now());
   EXPECT_EQ(stepper.steps.size(), 2u);
-  // The first frame still sleeps its second; the last one, which set game over, does not.
+  // The first frame still sleeps its second; the last one, which set game over, skips its
+  // sleep: the wake its game over gave is still unused.
   EXPECT_GE(millisecondsBetween(run_started, last_step), 900);
-  EXPECT_LT(last_frame, PROMPTLY_MS);
+  EXPECT_TRUE(qx::sleepUnlessWoken(0));
 }
 
-TEST(GameManager, GameOverFromOutsideEndsTheSleepAtOnce) {
-  ConfigFile config("frame_time:1000,");
-  LogCapture capture(false);
-  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
-  double after_request =
-      runUntilStoppedFromOutside([] { qx::GameManager::getInstance().setGameOver(); });
-  EXPECT_LT(after_request, PROMPTLY_MS);
+// Each way of ending the game from outside the loop wakes the loop's sleep, from whatever thread
+// it comes; a sleep in progress ends at once, and one about to begin does not begin.
+namespace {
+
+struct StopRoute {
+  const char* name;
+  void (*stop)();
+  bool (*seen)();  // what the loop makes of it afterwards
+};
+
+void PrintTo(const StopRoute& route, std::ostream* out) {
+  *out << route.name;
 }
 
-TEST(GameManager, AStopSignalEndsTheSleepAtOnce) {
-  ConfigFile config("frame_time:1000,");
+bool gameIsOver() {
+  return qx::GameManager::getInstance().getGameOver();
+}
+
+bool laterLoopsEndAfterOneFrame() {
+  Stepper stepper(1000);
+  qx::GameManager::getInstance().run();
+  return stepper.steps.size() == 1;
+}
+
+void sendTerminationToThisThread() {
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+  kill(getpid(), SIGTERM);
+}
+
+}  // namespace
+
+class GameManagerStop : public testing::TestWithParam<StopRoute> {};
+
+TEST_P(GameManagerStop, WakesTheLoopsSleepFromAnotherThread) {
+  ConfigFile config("");
   LogCapture capture(false);
-  ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
-  qx::catchStopSignals([] { qx::GameManager::getInstance().requestStop(); });
-  // The handler runs on whichever thread the system picks (the game has the audio's threads
-  // as well), so the loop's sleep is not always the call it interrupts. Here it never is: only
-  // the thread that sends the signal takes it.
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  gm.catchStopSignals();
+  // The handler runs on whichever thread the system picks (the game has the audio's threads as
+  // well), so the sleep is not always the call the signal interrupts. Here it never is: only the
+  // thread that sends the signal takes it.
   sigset_t term;
   sigemptyset(&term);
   sigaddset(&term, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &term, nullptr);
-  double after_signal = runUntilStoppedFromOutside([&term] {
-    pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
-    kill(getpid(), SIGTERM);
-  });
+  EXPECT_TRUE(stopWakesASleep(GetParam().stop));
   std::signal(SIGTERM, SIG_DFL);
   pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
-  EXPECT_LT(after_signal, PROMPTLY_MS);
+  EXPECT_TRUE(GetParam().seen());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, GameManagerStop,
+    testing::Values(
+        StopRoute{"GameOver", [] { qx::GameManager::getInstance().setGameOver(); }, gameIsOver},
+        StopRoute{"StopRequest", [] { qx::GameManager::getInstance().requestStop(); },
+                  laterLoopsEndAfterOneFrame},
+        StopRoute{"TerminationSignal", sendTerminationToThisThread, laterLoopsEndAfterOneFrame}),
+    [](const testing::TestParamInfo<StopRoute>& info) { return info.param.name; });
 
 TEST(GameManager, AGameOverLeftFromAnEarlierLoopDoesNotCutTheNextLoopsSleeps) {
   ConfigFile config("frame_time:200,");

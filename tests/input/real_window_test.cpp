@@ -4,10 +4,9 @@
 
 #include <SFML/Graphics/RenderWindow.hpp>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 
 #include "engine/core/GameManager.h"
 #include "engine/display/DisplayManager.h"
@@ -35,13 +34,17 @@ class RealWindow : public testing::Test {
               0);
     ASSERT_EQ(qx::InputManager::getInstance().startUp(), 0);
     window_id = qx::DisplayManager::getInstance().getWindow()->getSystemHandle();
-    xdotool("windowfocus --sync " + std::to_string(window_id));
-    frames(5);
+    ASSERT_TRUE(xdotool("windowfocus --sync " + std::to_string(window_id)));
+    // Whatever the window's start left to read is read before a test listens, and the window
+    // has the keyboard.
+    Listener starting;
+    ASSERT_NO_FATAL_FAILURE(sendAndSettle(starting, ""));
   }
 
-  static void xdotool(const std::string& arguments) {
+  // False when xdotool failed.
+  static bool xdotool(const std::string& arguments) {
     std::string command = "xdotool " + arguments + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    return std::system(command.c_str()) == 0;
   }
 
   // Runs input frames until `done` holds, for up to ten seconds.
@@ -53,11 +56,22 @@ class RealWindow : public testing::Test {
         },
         10, 20);
   }
-  static void frames(int n) {
-    for (int i = 0; i < n; i++) {
-      qx::InputManager::getInstance().getInput();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+  // Sends `actions` and then a key of the fixture's own (F5) in one xdotool command, which the
+  // X server carries out in order, and runs input frames until that key's release arrives: by
+  // then all that the actions gave has arrived too, and the frames that came after them ran.
+  static void sendAndSettle(const Listener& listener, const std::string& actions) {
+    const int before = listener.count(true, SETTLE_KEY, qx::KEY_RELEASED);
+    ASSERT_TRUE(xdotool(actions + " key F5"));
+    ASSERT_TRUE(
+        framesUntil([&] { return listener.count(true, SETTLE_KEY, qx::KEY_RELEASED) > before; }));
+  }
+  static const qx::Keyboard::Key SETTLE_KEY = qx::Keyboard::F5;
+
+  // The mouse events seen from index `from` on.
+  static int mouseEventsFrom(const Listener& listener, size_t from) {
+    int n = 0;
+    for (size_t i = from; i < listener.seen.size(); i++) n += !listener.seen[i].keyboard;
+    return n;
   }
 
   unsigned long window_id = 0;
@@ -67,20 +81,20 @@ class RealWindow : public testing::Test {
 
 TEST_F(RealWindow, KeysPressedHeldAndReleased) {
   Listener listener;
-  xdotool("mousemove --window " + std::to_string(window_id) + " 100 100");
-  xdotool("keydown a");
+  ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(window_id) + " 100 100"));
+  ASSERT_TRUE(xdotool("keydown a"));
   ASSERT_TRUE(
       framesUntil([&] { return listener.count(true, qx::Keyboard::A, qx::KEY_DOWN) >= 3; }));
-  xdotool("keyup a");
-  ASSERT_TRUE(
-      framesUntil([&] { return listener.count(true, qx::Keyboard::A, qx::KEY_RELEASED) == 1; }));
-  frames(3);
+  ASSERT_NO_FATAL_FAILURE(sendAndSettle(listener, "keyup a"));
   EXPECT_EQ(listener.count(true, qx::Keyboard::A, qx::KEY_PRESSED), 1);  // no key repeat
   EXPECT_EQ(listener.count(true, qx::Keyboard::A, qx::KEY_RELEASED), 1);
-  EXPECT_EQ(listener.seen.back().action, qx::KEY_RELEASED);
+  auto last_a = std::find_if(listener.seen.rbegin(), listener.seen.rend(),
+                             [](const Seen& s) { return s.keyboard && s.code == qx::Keyboard::A; });
+  ASSERT_NE(last_a, listener.seen.rend());
+  EXPECT_EQ(last_a->action, qx::KEY_RELEASED);
 
   listener.seen.clear();
-  xdotool("key minus KP_Subtract F12");
+  ASSERT_TRUE(xdotool("key minus KP_Subtract F12"));
   ASSERT_TRUE(
       framesUntil([&] { return listener.count(true, qx::Keyboard::F12, qx::KEY_RELEASED) == 1; }));
   EXPECT_EQ(listener.count(true, qx::Keyboard::UNDEFINED_KEY, qx::KEY_PRESSED),
@@ -88,47 +102,51 @@ TEST_F(RealWindow, KeysPressedHeldAndReleased) {
   EXPECT_EQ(listener.count(true, qx::Keyboard::MINUS, qx::KEY_PRESSED), 1);  // the keypad's
   EXPECT_EQ(listener.count(true, qx::Keyboard::F12, qx::KEY_PRESSED), 1);
 
+  // F12 is not in the held-key list: held together with A, pressed after it, A is reported
+  // held in frame after frame and F12 never is.
   listener.seen.clear();
-  xdotool("keydown F12");
-  frames(5);
-  xdotool("keyup F12");
-  frames(3);
-  EXPECT_EQ(listener.count(true, qx::Keyboard::F12, qx::KEY_DOWN), 0);  // not in the held-key list
+  ASSERT_TRUE(xdotool("keydown F12 keydown a"));
+  ASSERT_TRUE(
+      framesUntil([&] { return listener.count(true, qx::Keyboard::A, qx::KEY_DOWN) >= 3; }));
+  ASSERT_NO_FATAL_FAILURE(sendAndSettle(listener, "keyup a keyup F12"));
+  EXPECT_EQ(listener.count(true, qx::Keyboard::F12, qx::KEY_PRESSED), 1);
+  EXPECT_EQ(listener.count(true, qx::Keyboard::F12, qx::KEY_DOWN), 0);
 }
 
 TEST_F(RealWindow, MouseMovesClicksAndHeldButtons) {
   Listener listener;
-  xdotool("mousemove --window " + std::to_string(window_id) + " 168 132");  // cell (10.5, 5.5)
+  // To the middle of cell (10, 5).
+  ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(window_id) + " 168 132"));
   ASSERT_TRUE(framesUntil([&] {
     return !listener.seen.empty() && listener.seen.back().action == qx::MOVED &&
            listener.seen.back().where == Vector(10.5f, 5.5f);
   })) << (listener.seen.empty() ? std::string("nothing") : listener.seen.back().where.toString());
   listener.seen.clear();
-  xdotool("mousedown 1");
+  ASSERT_TRUE(xdotool("mousedown 1"));
   ASSERT_TRUE(
       framesUntil([&] { return listener.count(false, qx::Mouse::LEFT, qx::PRESSED) >= 2; }));
-  xdotool("mouseup 1");
-  frames(3);
+  ASSERT_NO_FATAL_FAILURE(sendAndSettle(listener, "mouseup 1"));
   EXPECT_EQ(listener.count(false, qx::Mouse::LEFT, qx::CLICKED), 1);
   ASSERT_FALSE(listener.seen.empty());
   EXPECT_EQ(listener.seen.front().action, qx::CLICKED);
   EXPECT_EQ(listener.seen.front().where, Vector(10.5f, 5.5f));
+  // Releasing gives nothing, in the frames after it either.
   size_t after_release = listener.seen.size();
-  frames(3);
-  EXPECT_EQ(listener.seen.size(), after_release);  // releasing gives nothing
+  ASSERT_NO_FATAL_FAILURE(sendAndSettle(listener, ""));
+  EXPECT_EQ(mouseEventsFrom(listener, after_release), 0);
 
   listener.seen.clear();
-  xdotool("click 3");
+  ASSERT_TRUE(xdotool("click 3"));
   ASSERT_TRUE(
       framesUntil([&] { return listener.count(false, qx::Mouse::RIGHT, qx::CLICKED) == 1; }));
 
   // outside the window: still delivered, in cells beyond the grid
   listener.seen.clear();
-  xdotool("mousemove --window " + std::to_string(window_id) + " -- -32 528");
-  xdotool("mousedown 1");
+  ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(window_id) + " -- -32 528"));
+  ASSERT_TRUE(xdotool("mousedown 1"));
   ASSERT_TRUE(
       framesUntil([&] { return listener.count(false, qx::Mouse::LEFT, qx::PRESSED) >= 1; }));
-  xdotool("mouseup 1");
+  ASSERT_TRUE(xdotool("mouseup 1"));
   for (const Seen& s : listener.seen) {
     if (s.action == qx::PRESSED) {
       EXPECT_EQ(s.where, Vector(-2, 22)) << s.where.toString();
@@ -138,8 +156,8 @@ TEST_F(RealWindow, MouseMovesClicksAndHeldButtons) {
 
 TEST_F(RealWindow, ClosingTheWindowEndsTheGameAndSkipsHeldKeys) {
   Listener listener;
-  xdotool("mousemove --window " + std::to_string(window_id) + " 50 50");
-  xdotool("keydown b");
+  ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(window_id) + " 50 50"));
+  ASSERT_TRUE(xdotool("keydown b"));
   ASSERT_TRUE(
       framesUntil([&] { return listener.count(true, qx::Keyboard::B, qx::KEY_DOWN) >= 1; }));
 
@@ -148,7 +166,7 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheGameAndSkipsHeldKeys) {
   qx::GameManager& game = qx::GameManager::getInstance();
   ASSERT_TRUE(framesUntil([&] { return game.getGameOver(); }));
   int held_before = listener.count(true, qx::Keyboard::B, qx::KEY_DOWN);
-  xdotool("keyup b");
+  ASSERT_TRUE(xdotool("keyup b"));
   // The frame that saw the close delivered no held key after it.
   EXPECT_EQ(listener.seen.back().action, qx::KEY_DOWN);
   EXPECT_EQ(held_before, listener.count(true, qx::Keyboard::B, qx::KEY_DOWN));

@@ -52,12 +52,15 @@ void sizeWorldToWindow() {
   world_manager.setViewSlack(Vector(1.0f / 3.0f, 1.0f / 3.0f));
 }
 
+void updateWorld() {
+  WorldManager::getInstance().update();
+}
+
 void frameTurns(bool update_world) {
   DisplayManager::getInstance().presentFrame();
   InputManager::getInstance().getInput();
-  WorldManager& world_manager = WorldManager::getInstance();
-  if (update_world) world_manager.update();
-  world_manager.draw();
+  if (update_world) updateWorld();
+  WorldManager::getInstance().draw();
   NetworkManager& network_manager = NetworkManager::getInstance();
   if (network_manager.isStarted()) network_manager.frameTurn();
 }
@@ -66,8 +69,9 @@ void pathTurn(int budget_ms) {
   PathManager::getInstance().cycle(budget_ms);
 }
 
-const EngineParts PARTS = {MANAGERS, static_cast<int>(std::size(MANAGERS)), sizeWorldToWindow,
-                           frameTurns, pathTurn};
+const EngineParts PARTS = {MANAGERS,          static_cast<int>(std::size(MANAGERS)),
+                           sizeWorldToWindow, frameTurns,
+                           updateWorld,       pathTurn};
 
 }  // namespace
 

@@ -79,6 +79,10 @@ std::string watchFailure(qx::WorldMirror::WatchEnd end, const std::string& where
       return "nothing came from the game at " + where + " for " +
              std::to_string(qx::Config::getInstance().getWatchTimeout() / 1000) +
              " s (watch_timeout); giving up.";
+    case qx::WorldMirror::FORMAT_DIFFERS:
+      return "the game at " + where +
+             " speaks another watch format than this watcher: one of them is another version of "
+             "halvorn (see quorvex.log).";
     default:
       return "";
   }

@@ -10,7 +10,7 @@ set(QX_INTERNAL_HEADERS
   core/LoopPacer.h core/engineParts.h core/platform.h
   display/CharacterBatch.h display/CharacterCanvas.h display/GlyphQuad.h display/WindowPicture.h
   resources/Mp3Reader.h resources/audioFiles.h resources/spriteFiles.h
-  world/byteStream.h world/prefetch.h)
+  extras/MirrorCopies.h extras/MirrorServer.h extras/MirrorWatcher.h extras/mirrorTypes.h extras/mirrorWire.h world/byteStream.h world/prefetch.h)
 file(GLOB_RECURSE QX_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/engine CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/engine/*.h)
 list(REMOVE_ITEM QX_HEADERS ${QX_INTERNAL_HEADERS})

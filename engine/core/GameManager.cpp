@@ -109,14 +109,13 @@ void GameManager::run() {
 
   do {
     clock.delta();
-    const bool loop_steps = getLoopSteps();
+    const bool loop_steps = m_stepping == LOOP_STEPS;
     if (loop_steps) {
-      EventStep step(m_step_count);
-      onEvent(&step);
-    } else {
-      // A copy: the source may set another one, or none, while it runs.
-      const std::function<void()> source = m_step_source;
-      source();
+      stepWorld(m_step_count);
+    } else if (m_outside_turn) {
+      // A copy: the turn may change the stepping, or end the mode, while it runs.
+      const std::function<void()> outside_turn = m_outside_turn;
+      outside_turn();
     }
     parts.frameTurns(loop_steps);
     // Searching gets most of what is left of the frame; lateness is judged after it.
@@ -140,6 +139,20 @@ void GameManager::run() {
   } while (!m_game_over && !m_stop_requested);
 
   log.writeLog(1, "GameManager::run(): end of game loop");
+}
+
+void GameManager::setStepping(Stepping stepping, std::function<void()> outside_turn) {
+  m_stepping = stepping;
+  m_outside_turn = stepping == STEPPED_FROM_OUTSIDE ? std::move(outside_turn) : nullptr;
+}
+
+void GameManager::stepWorld(int frame) {
+  EventStep step(frame);
+  onEvent(&step);
+}
+
+void GameManager::updateWorld() {
+  engineParts().updateWorld();
 }
 
 void GameManager::setGameOver(bool game_over) {

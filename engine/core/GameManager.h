@@ -43,13 +43,21 @@ class GameManager : public Manager {
   int getFrameTime() const { return m_frame_time; }
   // The number of the current frame; frames completed since run() began.
   int getStepCount() const { return m_step_count; }
-  // Whether each frame of the loop steps the world (the default): a step event, then the world
-  // update. A world kept in step with another one (a watcher's copy of a served game) takes its
-  // steps as that one's frames come instead: with a step source set, each turn of the loop calls
-  // it where the step event would go, and the loop itself only takes input, draws and talks.
-  // An empty source gives the loop its steps back.
-  void setStepSource(std::function<void()> source) { m_step_source = std::move(source); }
-  bool getLoopSteps() const { return !m_step_source; }
+
+  // Who steps the world. LOOP_STEPS (the default): each frame of the loop sends the step event
+  // and then updates the world. STEPPED_FROM_OUTSIDE: a world kept in step with another one (a
+  // watcher's copy of a served game) steps as that one's frames come, which is not once a frame
+  // of this loop: the loop neither steps nor updates the world itself, and calls `outside_turn`
+  // (if any) where it would step, once a frame; whatever steps the world calls stepWorld() and
+  // updateWorld(). Back in LOOP_STEPS the outside turn is forgotten.
+  enum Stepping { LOOP_STEPS, STEPPED_FROM_OUTSIDE };
+  void setStepping(Stepping stepping, std::function<void()> outside_turn = {});
+  Stepping getStepping() const { return m_stepping; }
+  // One step of the world from outside the loop: the step event, numbered `frame`, to every
+  // object interested.
+  void stepWorld(int frame);
+  // The world manager's update (moves, collisions, deletions) from outside the loop.
+  void updateWorld();
 
  private:
   GameManager();
@@ -58,7 +66,8 @@ class GameManager : public Manager {
   std::atomic<bool> m_stop_requested;
   int m_frame_time;
   int m_step_count;
-  std::function<void()> m_step_source;
+  Stepping m_stepping = LOOP_STEPS;
+  std::function<void()> m_outside_turn;
   std::string m_failure;
 };
 

@@ -26,9 +26,11 @@ struct EngineParts {
   int manager_count;
   // Once every manager runs: the world and the view as large as the window.
   void (*afterStartUp)();
-  // A frame's turns after the step event: present, input, world update (unless told not to)
-  // and draw, network.
+  // A frame's turns after the step event: present, input, world update (unless the world is
+  // stepped from outside the loop) and draw, network.
   void (*frameTurns)(bool update_world);
+  // The world's update alone, for a world stepped from outside the loop.
+  void (*updateWorld)();
   // Searching gets the time given, in milliseconds, after the other turns.
   void (*pathTurn)(int budget_ms);
 };

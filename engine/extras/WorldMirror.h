@@ -34,28 +34,26 @@
 // log, for watch_timeout at most. When the served game ends (or the server goes away, or is
 // full) the watcher's game ends too, and getWatchEnd() tells why.
 //
+// Every watch starts with the number of the format the server speaks: a watcher of another
+// build, which would misread the records that follow, ends the watch at once with a line saying
+// which format each side speaks (FORMAT_DIFFERS).
+//
 // The mirror is an object of the world (invisible, spectral, never sent itself); the world
-// deletes it at shut-down, and it tells the watchers then that the game is over.
+// deletes it at shut-down, and it tells the watchers then that the game is over. It is a thin
+// front: by its role it owns a MirrorServer or a MirrorWatcher, which do the work, over the
+// records of mirrorWire.h; the registered types are kept by mirrorTypes.h.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
-#include <set>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/events/Event.h"
 #include "engine/extras/ViewObject.h"
-#include "engine/extras/particles.h"
-#include "engine/resources/AudioCue.h"
 #include "engine/world/Object.h"
 
 namespace qx {
-
-class MessageReader;
 
 // Told by a watcher's mirror to the objects interested, as it applies what the server sent:
 // "qx-network-create" (a copy was made), "qx-network-sync" (a copy changed), "qx-network-delete"
@@ -84,6 +82,9 @@ const std::uint32_t PICTURE_ATTRIBUTES =
 // Watchers a served game takes at once.
 const int MAX_WATCHERS = 3;
 
+class MirrorServer;
+class MirrorWatcher;
+
 class WorldMirror : public Object {
  public:
   enum Role { SERVE, WATCH };
@@ -95,6 +96,7 @@ class WorldMirror : public Object {
     SERVER_FULL,       // the server had all the watchers it takes
     STREAM_REFUSED,    // the server sent what a watcher cannot read or keep up with
     SERVER_QUIET,      // nothing came for watch_timeout
+    FORMAT_DIFFERS,    // the server speaks another watch format (another build of the game)
   };
   // Serving: to every connection of the network manager. Watching: from the connection `sock`
   // to `server` (HOST:PORT, as the waiting line names it). One mirror at a time.
@@ -118,21 +120,21 @@ class WorldMirror : public Object {
   // game loops): serving, the frame sent; watching, the latest frame received before it was
   // drawn. The same frame has the same number on the server and on every watcher; -1 before
   // the first.
-  int getFrameShown() const { return m_frame_shown; }
+  int getFrameShown() const;
   // Serving: bytes sent to a watcher so far (its socket); -1 for none.
   long long getBytesSent(int sock) const;
   // Watching: objects mirrored now, and records skipped so far.
-  int getMirroredCount() const { return static_cast<int>(m_mirrored.size()); }
-  int getSkippedCount() const { return m_skipped; }
+  int getMirroredCount() const;
+  int getSkippedCount() const;
   // Watching: the local copy of the server's object `id`; null for none.
   Object* getMirrored(int id) const;
 
   // Watching: why the watch ended, or WATCHING.
-  WatchEnd getWatchEnd() const { return m_watch_end; }
+  WatchEnd getWatchEnd() const;
   // Watching: whether the server has said nothing for a while (the window says so).
-  bool isWaiting() const { return m_waiting; }
+  bool isWaiting() const;
   // Watching: messages received and not yet applied.
-  int getInboxCount() const { return static_cast<int>(m_inbox.size()); }
+  int getInboxCount() const;
 
   // Watching: applies one message as it came from the server (also for tests and fuzzing).
   void apply(const char* p_data, int bytes);
@@ -141,80 +143,10 @@ class WorldMirror : public Object {
   void turn();
 
  private:
-  // Serving.
-  struct Outbox {
-    std::vector<std::string> messages;
-    void add(const std::string& record);
-  };
-  // A new connection: a watcher to serve, or one too many, told so and closed.
-  void join(int sock);
-  void serveFrame();
-  void dropSilentWatchers();
-  void sendToWatchers(const std::vector<std::string>& messages, const std::set<int>& watchers);
-  // The world whole, with this frame's particle and audio records made before its update and
-  // since.
-  Outbox snapshot(const std::vector<std::string>& before, const std::vector<std::string>& after);
-  static void onParticles(const ParticleBatch& batch);
-  static void onAudio(const AudioCue& cue);
-  // Watching: each applies one record, false when it is cut short or too large.
-  bool applyCreate(MessageReader& reader);
-  bool applySync(MessageReader& reader);
-  bool applyDelete(MessageReader& reader);
-  bool applyParticles(MessageReader& reader);
-  bool applyAudio(MessageReader& reader);
-  bool applyBackground(MessageReader& reader);
-  // A frame's step of the world, and its update.
-  void beginFrame();
-  void endFrame();
-  bool applyRecord(Object* p_object, const std::string& record, int id);
-  void skip(const std::string& why, int id);
-  // Ends the watch once (a log line for each reason).
-  void endWatch(WatchEnd why);
-  void receive(const char* p_data, int bytes);
-  void mindQuiet();
-  // Tells the server how far this watcher got, about once a second.
-  void report();
-  // Tells the objects interested what was done with a copy.
-  void tell(const std::string& type, int id, Object* p_object, std::uint32_t attributes);
-
   Role m_role;
-  int m_sock;  // watching: the server's connection
-  int m_frame_shown = -1;
-  // Serving: the animation each object showed when last sent, by id. Watchers' copies do not
-  // animate by themselves: each new frame of an animation is sent.
-  struct Shown {
-    std::string sprite;
-    int index;
-  };
-  std::map<int, Shown> m_sent;
-  std::set<int> m_watchers;  // sockets that have had the whole world
-  std::set<int> m_joining;   // sockets that still need it
-  std::map<int, long long> m_bytes_sent;
-  // When each watcher last said how far it got (or joined).
-  std::map<int, std::chrono::steady_clock::time_point> m_heard_from;
-  // Particle and audio records since the last frame, made before its world update and since.
-  std::vector<std::string> m_pending_before;
-  std::vector<std::string> m_pending_after;
-  long long m_updates_drawn = 0;  // the world's updates when the last frame was drawn
-  int m_background_sent = -1;     // the window's background colour as last sent
-  std::vector<std::string>& pending();
-  std::map<std::string, bool> m_music_playing;  // label: looping, for watchers who join later
-  // Watching.
-  std::string m_server;
-  WatchEnd m_watch_end = WATCHING;
-  std::deque<std::string> m_inbox;  // messages received, not yet applied
-  std::size_t m_inbox_bytes = 0;
-  bool m_server_closed = false;  // applied what came, then the watch ends
-  std::chrono::steady_clock::time_point m_last_heard;
-  bool m_waiting = false;
-  std::chrono::steady_clock::time_point m_last_report;  // none yet: the first turn reports
-  std::map<int, Object*> m_mirrored;                    // server id: local object
-  std::set<int> m_ignored;           // server ids of objects skipped when they were made
-  std::int32_t m_server_frame = -1;  // the frame number of the latest message
-  bool m_update_due = false;         // its step was taken, its update not yet
-  long m_frame_particles = 0;        // made in this frame, fireworks with their trails
-  long m_turn_particles = 0;         // and in this turn of the watcher's loop
-  int m_skipped = 0;
+  // The part that does the work: one of the two, by role.
+  std::unique_ptr<MirrorServer> m_p_server;
+  std::unique_ptr<MirrorWatcher> m_p_watcher;
 };
 
 }  // namespace qx

@@ -1,10 +1,13 @@
 // The raw pieces of serialized records, shared by every type that writes or reads one: values
-// as their bytes in the machine's order (little-endian here), strings as an 8-byte length and
-// their bytes, and the guarded reading of a length that came from outside. Engine-internal.
+// as their bytes in the machine's order (little-endian here), on a stream or in a buffer in
+// memory, strings as an 8-byte length and their bytes, and the guarded reading of a length that
+// came from outside. Engine-internal.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -29,6 +32,25 @@ bool get(std::istream& in, T& value) {
   T read;
   if (!in.read(reinterpret_cast<char*>(&read), sizeof(read))) return false;
   value = read;
+  return true;
+}
+
+// The same values appended to a buffer in memory, for messages built whole before they are
+// sent.
+template <typename T>
+void put(std::string& out, T value) {
+  static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>);
+  out.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// Reads a value from the `size` bytes at `p_data`, starting at `at`, and moves `at` past it.
+// False when fewer bytes are left than the value takes; `value` and `at` then stay as they were.
+template <typename T>
+bool get(const char* p_data, std::size_t size, std::size_t& at, T& value) {
+  static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>);
+  if (at > size || size - at < sizeof(T)) return false;
+  std::memcpy(&value, p_data + at, sizeof(T));
+  at += sizeof(T);
   return true;
 }
 

@@ -475,3 +475,38 @@ TEST(GameManager, AGameOverLeftFromAnEarlierLoopDoesNotCutTheNextLoopsSleeps) {
   gm.run();
   EXPECT_GE(millisecondsBetween(started, second_step), 180);
 }
+
+// A world kept in step with another one: the loop neither steps nor updates it, and calls the
+// outside turn once a frame instead; the world takes only the steps and updates that turn gives
+// it, numbered as the turn says. Back in the loop's stepping, the outside turn is forgotten.
+TEST(GameManager, AWorldSteppedFromOutsideTakesOnlyTheStepsItIsGiven) {
+  ConfigFile config("frame_time:1,");
+  LogCapture capture(false);
+  qx::GameManager& gm = qx::GameManager::getInstance();
+  ASSERT_EQ(gm.startUp(), 0);
+  EXPECT_EQ(gm.getStepping(), qx::GameManager::LOOP_STEPS);
+  auto* p_stepper = new Stepper(5);
+  p_stepper->setVelocity(qx::Vector(1, 0));
+  const qx::Vector start = p_stepper->getPosition();
+  int turns = 0;
+  gm.setStepping(qx::GameManager::STEPPED_FROM_OUTSIDE, [&] {
+    // One of the other world's frames every other frame of this loop.
+    if (turns % 2 == 1) {
+      gm.stepWorld(100 + turns);
+      gm.updateWorld();
+    }
+    if (++turns == 6) gm.setGameOver();
+  });
+  EXPECT_EQ(gm.getStepping(), qx::GameManager::STEPPED_FROM_OUTSIDE);
+  gm.run();
+  EXPECT_EQ(turns, 6);
+  EXPECT_EQ(p_stepper->steps, (std::vector<int>{101, 103, 105}));
+  EXPECT_TRUE(p_stepper->getPosition() == start + qx::Vector(3, 0));
+
+  gm.setStepping(qx::GameManager::LOOP_STEPS);
+  gm.run();  // until the stepper has had five steps
+  EXPECT_EQ(turns, 6);
+  EXPECT_EQ(p_stepper->steps, (std::vector<int>{101, 103, 105, 0, 1}));
+  EXPECT_TRUE(p_stepper->getPosition() == start + qx::Vector(5, 0));
+  gm.shutDown();  // the world deletes the stepper
+}

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/extras/mirrorWire.h"
+#include "engine/extras/particles.h"
+#include "engine/world/Object.h"
+#include "engine/world/byteStream.h"
 #include "tests/e2e/program.h"
 #include "tests/e2e/screen.h"
 #include "tests/support/loopback.h"
@@ -29,47 +33,26 @@ namespace {
 
 const char* const SMALL = "window_horizontal_pixels:512,\nwindow_vertical_pixels:384,\n";
 
-void putInt(std::string& out, std::int32_t value) {
-  out.append(reinterpret_cast<const char*>(&value), 4);
-}
-void putFloat(std::string& out, float value) {
-  out.append(reinterpret_cast<const char*>(&value), 4);
-}
-void putString(std::string& out, const std::string& text) {
-  putInt(out, static_cast<std::int32_t>(text.size()));
-  out += text;
-}
+using qx::wire::frameRecord;
 
-std::string frameRecord(int number) {
-  std::string out = "F";
-  putInt(out, number);
-  return out;
+// The first frame of a watch: the format the server speaks, then the frame.
+std::string firstFrame(std::uint8_t format = qx::wire::WATCH_FORMAT) {
+  return qx::wire::formatRecord(format) + frameRecord(0);
 }
 
 // An object of `type` made at (x, y) with a box of w x h.
 std::string createRecord(int id, const std::string& type, float x, float y, float w, float h) {
-  std::string record;
-  putInt(record, 0x10 | 0x20);  // box, position
-  for (float value : {0.0f, 0.0f, w, h, x, y}) putFloat(record, value);
-  std::string out = "C";
-  putInt(out, id);
-  putString(out, type);
-  putString(out, record);
-  return out;
+  std::string attributes;
+  qx::bytes::put<std::uint32_t>(attributes, qx::BOX | qx::POSITION);
+  for (float value : {0.0f, 0.0f, w, h, x, y}) qx::bytes::put(attributes, value);
+  return qx::wire::createRecord(id, type, attributes);
 }
 
 // A batch of `count` red particles living a second or so.
 std::string particleRecord(int count, int seed) {
-  std::string out = "P";
-  putInt(out, count);
-  for (float value : {40.0f, 12.0f, 10.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.2f, 0.1f})
-    putFloat(out, value);
-  putInt(out, 30);
-  putInt(out, 5);
-  out += std::string("\xc8\x00\xff\x00\x00\x00", 6);
-  putInt(out, 0);  // plain particles
-  putInt(out, seed);
-  return out;
+  return qx::wire::particlesRecord(
+      qx::ParticleBatch{count, qx::Vector(40, 12), 10, qx::Vector(0, 0), 1, 1, 0, 0.2f, 0.1f, 30, 5,
+                        200, 0, 255, 0, 0, 0, qx::PLAIN_PARTICLE, seed});
 }
 
 // A server of the test's own on a loopback port: takes one watcher and sends it what it is told,
@@ -101,7 +84,7 @@ class Server {
   bool send(const std::vector<std::string>& messages) {
     for (const std::string& message : messages) {
       std::string framed;
-      putInt(framed, static_cast<std::int32_t>(message.size()));
+      qx::bytes::put(framed, static_cast<std::int32_t>(message.size()));
       framed += message;
       for (size_t at = 0; at < framed.size();) {
         ssize_t sent = ::send(m_peer, framed.data() + at, framed.size() - at, MSG_NOSIGNAL);
@@ -163,7 +146,8 @@ bool logStarts(const Program& program, const std::string& start) {
 
 std::vector<std::string> emptyFrames(int from, int count) {
   std::vector<std::string> frames;
-  for (int i = from; i < from + count; i++) frames.push_back(frameRecord(i) + "U");
+  for (int i = from; i < from + count; i++)
+    frames.push_back(frameRecord(i) + qx::wire::updateRecord());
   return frames;
 }
 
@@ -184,7 +168,8 @@ TEST(HostileServer, AWatcherHearsQWhateverItsServerSends) {
       {"a wall a million cells a side",
        [] {
          std::vector<std::string> messages = {
-             frameRecord(0) + createRecord(1, "Wall", -500000, -500000, 1e6f, 1e6f) + "U"};
+             firstFrame() + createRecord(1, "Wall", -500000, -500000, 1e6f, 1e6f) +
+             qx::wire::updateRecord()};
          for (std::string& frame : emptyFrames(1, 2000)) messages.push_back(frame);
          return messages;
        },
@@ -193,9 +178,9 @@ TEST(HostileServer, AWatcherHearsQWhateverItsServerSends) {
        [] {
          std::vector<std::string> messages;
          for (int frame = 0; frame < 400; frame++) {
-           std::string message = frameRecord(frame);
+           std::string message = frame == 0 ? firstFrame() : frameRecord(frame);
            for (int batch = 0; batch < 60; batch++) message += particleRecord(2000, frame + batch);
-           messages.push_back(message + "U");
+           messages.push_back(message + qx::wire::updateRecord());
          }
          return messages;
        },
@@ -207,7 +192,7 @@ TEST(HostileServer, AWatcherHearsQWhateverItsServerSends) {
          std::vector<std::string> messages;
          int id = 1;
          for (int megabyte = 0; megabyte < 45; megabyte++) {
-           std::string message = megabyte == 0 ? frameRecord(0) : "";
+           std::string message = megabyte == 0 ? firstFrame() : "";
            while (message.size() < (1u << 20) - 64) {
              message += createRecord(id, "MissileSilo", static_cast<float>(id % 80),
                                      static_cast<float>(id % 24), 1, 1);
@@ -271,20 +256,41 @@ TEST(HostileServer, ASilentServerIsWaitedForOnScreen) {
   EXPECT_EQ(watcher.waitForExit(10), 0);
 }
 
-// What a watcher cannot read ends the watch: a line on standard error, status 1.
+// What a watcher cannot read ends the watch: a line on standard error, status 1. So does a
+// stream of another watch format (another version of the game), before anything in it is read.
 TEST(HostileServer, AStreamAWatcherCannotReadEndsTheWatch) {
-  Server server;
-  RunDir dir;
-  Program watcher(dir, watcherOf(server.port()));
-  ASSERT_TRUE(server.accept());
-  ASSERT_TRUE(server.send({frameRecord(0) + "U", "Zzzz"}));
-  EXPECT_EQ(watcher.waitForExit(30), 1);
-  const std::string where = "127.0.0.1:" + std::to_string(server.port());
-  EXPECT_TRUE(endsWith(
-      watcher.standardError(),
-      "halvorn: the game at " + where + " sent what a watcher cannot show (see quorvex.log).\n"))
-      << watcher.standardError();
-  EXPECT_TRUE(logStarts(watcher, "WorldMirror: Error! The server sent what a watcher cannot show"));
+  struct Unreadable {
+    const char* name;
+    std::vector<std::string> messages;
+    const char* told;  // after "halvorn: the game at HOST:PORT "
+    const char* logged;
+  };
+  const Unreadable streams[] = {
+      {"a record of no kind",
+       {firstFrame() + qx::wire::updateRecord(), "Zzzz"},
+       "sent what a watcher cannot show (see quorvex.log).\n",
+       "WorldMirror: Error! The server sent what a watcher cannot show"},
+      {"another format",
+       {firstFrame(2) + qx::wire::updateRecord()},
+       "speaks another watch format than this watcher: one of them is another version of halvorn "
+       "(see quorvex.log).\n",
+       "WorldMirror: Error! The server speaks watch format 2; this watcher reads format 1; the "
+       "watch ends."},
+  };
+  for (const Unreadable& stream : streams) {
+    SCOPED_TRACE(stream.name);
+    Server server;
+    RunDir dir;
+    Program watcher(dir, watcherOf(server.port()));
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(server.send(stream.messages));
+    EXPECT_EQ(watcher.waitForExit(30), 1);
+    const std::string where = "127.0.0.1:" + std::to_string(server.port());
+    EXPECT_TRUE(
+        endsWith(watcher.standardError(), "halvorn: the game at " + where + " " + stream.told))
+        << watcher.standardError();
+    EXPECT_TRUE(logStarts(watcher, stream.logged));
+  }
 }
 
 // A served game with three watchers tells a fourth that it is full; the fourth says so and ends.

@@ -27,6 +27,7 @@
 #include "engine/extras/Particle.h"
 #include "engine/extras/ViewObject.h"
 #include "engine/extras/WorldMirror.h"
+#include "engine/extras/mirrorWire.h"
 #include "engine/extras/particles.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/world/ObjectList.h"
@@ -42,7 +43,8 @@ using qxtest::waitUntil;
 
 namespace {
 
-// A record as the watcher gets it: its kind, the object's id and the record's attribute word.
+// A record as the watcher gets it: its kind, the object's id (a number record's number, the
+// format's number) and the record's attribute word (an audio record's label in `type`).
 struct Record {
   char kind;
   int id;
@@ -50,49 +52,75 @@ struct Record {
   std::uint32_t attributes;
 };
 
+// The records of the messages; a frame's number, the mark of its update, the background and the
+// format only with `frames`.
+std::vector<Record> records(const std::vector<std::string>& messages, bool frames = false) {
+  namespace wire = qx::wire;
+  std::vector<Record> found;
+  for (const std::string& m : messages) {
+    wire::MessageReader reader(m.data(), m.size());
+    while (!reader.done()) {
+      std::uint8_t kind = 0;
+      reader.byte(kind);
+      Record r{static_cast<char>(kind), -1, "", 0};
+      bool whole = true;
+      wire::ObjectRecord object;
+      wire::ParticlesRecord particles;
+      wire::AudioRecord audio;
+      std::uint8_t format = 0;
+      switch (r.kind) {
+        case wire::FORMAT:
+          whole = wire::readFormat(reader, format);
+          r.id = format;
+          break;
+        case wire::FRAME:
+        case wire::BACKGROUND:
+        case wire::REMOVE:
+          whole = wire::readNumber(reader, r.id);
+          break;
+        case wire::CREATE:
+        case wire::SYNC:
+          whole = r.kind == wire::CREATE ? wire::readCreate(reader, object)
+                                         : wire::readSync(reader, object);
+          r.id = object.id;
+          r.type = object.type;
+          r.attributes = object.attributeWord();
+          break;
+        case wire::PARTICLES:
+          whole = wire::readParticles(reader, particles);
+          break;
+        case wire::AUDIO:
+          whole = wire::readAudio(reader, audio);
+          r.type = audio.label;
+          break;
+        case wire::UPDATE:
+          break;
+        default:
+          whole = false;
+      }
+      if (!whole) {
+        ADD_FAILURE() << "a record of kind " << static_cast<int>(kind) << " the test cannot read";
+        return found;
+      }
+      const bool frame_record = r.kind == wire::FRAME || r.kind == wire::UPDATE ||
+                                r.kind == wire::BACKGROUND || r.kind == wire::FORMAT;
+      if (frames || !frame_record) found.push_back(r);
+    }
+  }
+  return found;
+}
+
+// A 4-byte number in the bytes at `at`.
 std::uint32_t word(const std::string& bytes, size_t at) {
   std::uint32_t value;
   std::memcpy(&value, bytes.data() + at, 4);
   return value;
 }
 
-// The records of the messages, as far as the test needs to read them; a frame's number, the
-// mark of its update and the background only with `frames`.
-std::vector<Record> records(const std::vector<std::string>& messages, bool frames = false) {
-  std::vector<Record> found;
-  for (const std::string& m : messages) {
-    size_t at = 0;
-    while (at < m.size()) {
-      Record r{m[at++], -1, "", 0};
-      if (r.kind == 'F' || r.kind == 'B') {
-        r.id = static_cast<int>(word(m, at));
-        at += 4;
-      }
-      if ((r.kind == 'F' || r.kind == 'U' || r.kind == 'B') && !frames) continue;
-      if (r.kind == 'C' || r.kind == 'S' || r.kind == 'D') {
-        r.id = static_cast<int>(word(m, at));
-        at += 4;
-      }
-      if (r.kind == 'C') {
-        std::uint32_t n = word(m, at);
-        r.type = m.substr(at + 4, n);
-        at += 4 + n;
-      }
-      if (r.kind == 'C' || r.kind == 'S') {
-        std::uint32_t n = word(m, at);
-        r.attributes = word(m, at + 4);
-        at += 4 + n;
-      } else if (r.kind == 'P') {
-        at += 4 + 40 + 8 + 6 + 4 + 4;
-      } else if (r.kind == 'A') {
-        std::uint32_t n = word(m, at + 1);
-        r.type = m.substr(at + 5, n);
-        at += 1 + 4 + n + 1;
-      }
-      found.push_back(r);
-    }
-  }
-  return found;
+// Opens a watch as a server does.
+void applyFormat(qx::WorldMirror& mirror) {
+  const std::string format = qx::wire::formatRecord();
+  mirror.apply(format.data(), static_cast<int>(format.size()));
 }
 
 int countKind(const std::vector<Record>& found, char kind) {
@@ -231,8 +259,13 @@ TEST_F(WorldMirrorTest, AWatcherGetsTheWorldThenItsChangesAndBuildsTheSamePictur
   Peer peer(nm.getListenPort());
   ASSERT_TRUE(waitUntil([&] { return nm.accept() >= 0; }, 5));
 
-  // Joining: the world whole, only the registered types.
+  // Joining: the format first, then the world whole, only the registered types.
   std::vector<Record> first = records(frame(peer));
+  const std::vector<Record> opening = records(sent, true);
+  ASSERT_FALSE(opening.empty());
+  EXPECT_EQ(opening[0].kind, 'V');
+  EXPECT_EQ(opening[0].id, 1);
+  EXPECT_EQ(countKind(opening, 'V'), 1);
   ASSERT_EQ(countKind(first, 'C'), 2);
   EXPECT_EQ(first.size(), 2u);
   for (const Record& r : first) {
@@ -341,6 +374,7 @@ TEST_F(WorldMirrorTest, AWatcherThatLeavesLeavesTheServedGameAlone) {
 // Messages no honest server sends: each is skipped with a line, nothing else happens.
 TEST_F(WorldMirrorTest, AWatcherTrustsNothingItReceives) {
   auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH);
+  applyFormat(*p_mirror);
   auto bytes = [](std::initializer_list<std::uint32_t> words, const std::string& tail = "") {
     std::string out;
     for (std::uint32_t w : words) out.append(reinterpret_cast<const char*>(&w), 4);
@@ -395,15 +429,17 @@ std::string words(std::initializer_list<std::uint32_t> values, const std::string
   return out + tail;
 }
 
-// A served frame with nothing in it.
+// A served frame with nothing in it; the first of a watch opens with the format.
 std::string emptyFrame(int number) {
-  return "F" + words({static_cast<std::uint32_t>(number)}) + "U";
+  return qx::wire::frameRecord(number) + qx::wire::updateRecord();
+}
+std::string firstFrame(int number) {
+  return qx::wire::formatRecord() + emptyFrame(number);
 }
 
 // A ship made at the origin.
 std::string shipCreate(int id) {
-  return "C" + words({static_cast<std::uint32_t>(id), 4}) + "Ship" + words({12, qx::POSITION}) +
-         std::string(8, '\0');
+  return qx::wire::createRecord(id, "Ship", words({qx::POSITION}) + std::string(8, '\0'));
 }
 
 // A message as the watcher's connection `sock` delivers it.
@@ -422,7 +458,8 @@ const int SERVER_SOCKET = 7;
 // megabyte; the rest waits, so that the loop goes on drawing and hearing its keys.
 TEST_F(WorldMirrorTest, AWatcherAppliesAFewFramesATurnWhateverHasCome) {
   auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, SERVER_SOCKET, "here:1");
-  for (int i = 0; i < 50; i++) deliver(*p_mirror, SERVER_SOCKET, emptyFrame(i));
+  for (int i = 0; i < 50; i++)
+    deliver(*p_mirror, SERVER_SOCKET, i == 0 ? firstFrame(i) : emptyFrame(i));
   EXPECT_EQ(p_mirror->getInboxCount(), 50);
   p_mirror->turn();
   EXPECT_EQ(p_mirror->getInboxCount(), 46);
@@ -449,6 +486,7 @@ TEST_F(WorldMirrorTest, AWatcherAppliesAFewFramesATurnWhateverHasCome) {
 TEST_F(WorldMirrorTest, AWatcherKeepsNoMoreCopiesThanItsLimit) {
   qx::Config::getInstance().loadConfig("watch_max_objects:3,");
   auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH);
+  applyFormat(*p_mirror);
   for (int id = 1; id <= 5; id++) {
     std::string ship = shipCreate(id);
     p_mirror->apply(ship.data(), static_cast<int>(ship.size()));
@@ -477,7 +515,7 @@ TEST_F(WorldMirrorTest, AQuietServerIsWaitedForThenGivenUp) {
   EXPECT_TRUE(capture.has(
       "WorldMirror: nothing from the server at example.org:7117 for 2 s; waiting for it."));
   EXPECT_EQ(p_mirror->getWatchEnd(), qx::WorldMirror::WATCHING);
-  deliver(*p_mirror, SERVER_SOCKET, emptyFrame(0));
+  deliver(*p_mirror, SERVER_SOCKET, firstFrame(0));
   EXPECT_FALSE(p_mirror->isWaiting());
   EXPECT_TRUE(capture.has("WorldMirror: the server is heard again."));
   EXPECT_FALSE(qx::GameManager::getInstance().getGameOver());
@@ -497,7 +535,7 @@ TEST_F(WorldMirrorTest, AQuietServerIsWaitedForThenGivenUp) {
 // What came before the connection closed is shown first.
 TEST_F(WorldMirrorTest, AWatchEndsAsTheServerSaysOrWhenItsStreamCannotBeShown) {
   std::vector<std::string> flood;
-  for (int i = 0; i <= 3000; i++) flood.push_back(emptyFrame(i));
+  for (int i = 0; i <= 3000; i++) flood.push_back(i == 0 ? firstFrame(i) : emptyFrame(i));
   struct Case {
     const char* name;
     std::vector<std::string> messages;
@@ -505,13 +543,18 @@ TEST_F(WorldMirrorTest, AWatchEndsAsTheServerSaysOrWhenItsStreamCannotBeShown) {
     qx::WorldMirror::WatchEnd end;
   };
   const Case cases[] = {
-      {"the served game ends", {emptyFrame(0), "G"}, true, qx::WorldMirror::SERVED_GAME_OVER},
-      {"the server goes", {emptyFrame(0), emptyFrame(1)}, true, qx::WorldMirror::SERVER_GONE},
+      {"the served game ends", {firstFrame(0), "G"}, true, qx::WorldMirror::SERVED_GAME_OVER},
+      {"the server goes", {firstFrame(0), emptyFrame(1)}, true, qx::WorldMirror::SERVER_GONE},
+      // Told before any format: a full game is the same to watchers of every build.
       {"the game is full", {"X"}, true, qx::WorldMirror::SERVER_FULL},
-      {"a record of no kind", {emptyFrame(0), "Z"}, false, qx::WorldMirror::STREAM_REFUSED},
-      {"a record cut short", {"C\x01"}, false, qx::WorldMirror::STREAM_REFUSED},
+      {"a record of no kind", {firstFrame(0), "Z"}, false, qx::WorldMirror::STREAM_REFUSED},
+      {"a record cut short",
+       {qx::wire::formatRecord() + "C\x01"},
+       false,
+       qx::WorldMirror::STREAM_REFUSED},
+      {"a format cut short", {"V"}, false, qx::WorldMirror::STREAM_REFUSED},
       {"two frames in a message",
-       {emptyFrame(0) + emptyFrame(1)},
+       {firstFrame(0) + emptyFrame(1)},
        false,
        qx::WorldMirror::STREAM_REFUSED},
       {"more than a watcher can show", flood, false, qx::WorldMirror::STREAM_REFUSED},
@@ -533,6 +576,46 @@ TEST_F(WorldMirrorTest, AWatchEndsAsTheServerSaysOrWhenItsStreamCannotBeShown) {
     EXPECT_EQ(p_mirror->getWatchEnd(), c.end);
     EXPECT_TRUE(game.getGameOver());
     EXPECT_EQ(p_mirror->getInboxCount(), 0);
+    qx::WorldManager::getInstance().markForDelete(p_mirror);
+    qx::WorldManager::getInstance().update();
+  }
+}
+
+// A watch opens with the number of the format the server speaks. A stream of another format, or
+// one that opens with anything else, ends the watch at once with a line saying so, and nothing
+// in it or after it is applied.
+TEST_F(WorldMirrorTest, AWatcherRefusesAStreamOfAnotherFormat) {
+  struct Case {
+    const char* name;
+    std::string message;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a later format", qx::wire::formatRecord(2) + shipCreate(1),
+       "WorldMirror: Error! The server speaks watch format 2; this watcher reads format 1; the "
+       "watch ends."},
+      {"an earlier format", qx::wire::formatRecord(0) + emptyFrame(0),
+       "WorldMirror: Error! The server speaks watch format 0; this watcher reads format 1; the "
+       "watch ends."},
+      {"no format", shipCreate(1) + emptyFrame(0),
+       "WorldMirror: Error! The server's stream does not start with its watch format (a record of "
+       "kind 67 came first); this watcher reads format 1; the watch ends."},
+  };
+  qx::GameManager& game = qx::GameManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.setGameOver(false);
+    auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, SERVER_SOCKET, "here:1");
+    deliver(*p_mirror, SERVER_SOCKET, c.message);
+    p_mirror->turn();
+    EXPECT_EQ(p_mirror->getWatchEnd(), qx::WorldMirror::FORMAT_DIFFERS);
+    EXPECT_TRUE(game.getGameOver());
+    EXPECT_TRUE(capture.has(c.line));
+    const std::string later = shipCreate(2);
+    p_mirror->apply(later.data(), static_cast<int>(later.size()));
+    qx::WorldManager::getInstance().draw();
+    EXPECT_EQ(p_mirror->getMirroredCount(), 0);
+    EXPECT_EQ(p_mirror->getFrameShown(), -1);
     qx::WorldManager::getInstance().markForDelete(p_mirror);
     qx::WorldManager::getInstance().update();
   }
@@ -624,7 +707,7 @@ TEST_F(WorldMirrorTest, AWatcherSaysHowFarItGotAboutOnceASecond) {
   int sock = -1;
   ASSERT_TRUE(waitUntil([&] { return (sock = nm.accept()) >= 0; }, 5));
   auto* p_mirror = new qx::WorldMirror(qx::WorldMirror::WATCH, sock, "here:1");
-  deliver(*p_mirror, sock, emptyFrame(41));
+  deliver(*p_mirror, sock, firstFrame(41));
   std::string got;
   auto reports = [&] {
     char buffer[256];
@@ -790,7 +873,7 @@ TEST_F(WorldMirrorTest, AWatchersParticlesKeepStepWithTheServersFrames) {
   qx::WorldManager::getInstance().shutDown();
   qxtest::startWorld();
   auto* p_watcher = new qx::WorldMirror(qx::WorldMirror::WATCH);
-  EXPECT_FALSE(qx::GameManager::getInstance().getLoopSteps());
+  EXPECT_EQ(qx::GameManager::getInstance().getStepping(), qx::GameManager::STEPPED_FROM_OUTSIDE);
   for (size_t i = 0; i < messages.size(); i++) {
     SCOPED_TRACE("frame " + std::to_string(i));
     p_watcher->apply(messages[i][0].data(), static_cast<int>(messages[i][0].size()));
@@ -806,5 +889,5 @@ TEST_F(WorldMirrorTest, AWatchersParticlesKeepStepWithTheServersFrames) {
   EXPECT_EQ(p_watcher->getSkippedCount(), 1);
   qx::WorldManager::getInstance().markForDelete(p_watcher);
   qx::WorldManager::getInstance().update();
-  EXPECT_TRUE(qx::GameManager::getInstance().getLoopSteps());
+  EXPECT_EQ(qx::GameManager::getInstance().getStepping(), qx::GameManager::LOOP_STEPS);
 }

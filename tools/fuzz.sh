@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tests/fuzz/*_fuzz.cpp) with clang, AddressSanitizer and UBSan,
 # and runs each for SECONDS on its seed corpus and dictionary. Inputs it finds that reach new
-# code are kept in build-fuzz/corpus/NAME (the seeds in the repository are left alone); an
-# input that crashes or fails a sanitizer is saved in build-fuzz/findings/NAME and fails the run.
+# code are kept in build-fuzz/corpus/NAME (the seeds in the repository are left alone; a target
+# with a seed writer, seeds_NAME, has its seeds written there first); an input that crashes or
+# fails a sanitizer is saved in build-fuzz/findings/NAME and fails the run.
 # Usage: tools/fuzz.sh [SECONDS] [NAME...]   (default: 5 seconds, every target; the build
 # directory is build-fuzz, or QX_FUZZ_BUILD)
 set -euo pipefail
@@ -46,6 +47,14 @@ for name in "${names[@]}"; do
   # Each target runs in a scratch directory of its own: some write files to read them back.
   scratch="$build/scratch/$name"
   mkdir -p "$scratch"
+  # Seeds that follow a format the engine writes come fresh from its own writers, into the
+  # working corpus.
+  writer="$build/tests/fuzz/seeds_$name"
+  if [ -x "$writer" ] && ! (cd "$scratch" && "$writer" "$work") >"$log" 2>&1; then
+    echo "fuzz $name: FAILED writing its seeds, see $log" >&2
+    failed=1
+    continue
+  fi
   if (cd "$scratch" && "$build/tests/fuzz/fuzz_$name" "${args[@]}" "$work" \
         "${seeds[@]/#/$root/}") >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)

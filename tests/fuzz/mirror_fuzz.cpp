@@ -7,7 +7,8 @@
 // - the world can then be drawn (headless) and moved for a frame.
 // Each input starts from an empty world.
 //
-// Seeds (corpus/mirror): messages in the server's format, made by tools/mirror_seeds.py.
+// Seeds: messages as a served game writes them, each opening the watch with its format, written
+// by tools/mirror_seeds.cpp (seeds_mirror) with the engine's own record writers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

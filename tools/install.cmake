@@ -7,7 +7,7 @@ include(CMakePackageConfigHelpers)
 # Headers only the engine's own sources use: the platform layer, the frame's assembly, the
 # drawing machinery behind the display manager, the file readers behind the resource manager.
 set(QX_INTERNAL_HEADERS
-  core/LoopPacer.h core/engineParts.h core/platform.h
+  core/LoopPacer.h core/engineParts.h core/platform.h core/platformSockets.h
   display/CharacterBatch.h display/CharacterCanvas.h display/GlyphQuad.h display/WindowPicture.h
   resources/Mp3Reader.h resources/audioFiles.h resources/spriteFiles.h
   extras/MirrorCopies.h extras/MirrorServer.h extras/MirrorWatcher.h extras/mirrorTypes.h extras/mirrorWire.h world/byteStream.h world/prefetch.h)

@@ -1,10 +1,15 @@
 #include "engine/core/platform.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -107,10 +112,6 @@ int workingDirectory(std::string& dir, int buffer_size) {
   return 0;
 }
 
-int randomNumber() {
-  return std::rand() % 32768;
-}
-
 namespace {
 void (*g_on_stop)() = nullptr;
 void stopHandler(int) {
@@ -132,6 +133,88 @@ bool windowSystemAvailable() {
   if (!p_display) return false;
   XCloseDisplay(p_display);
   return true;
+}
+
+SharedMemory makeSharedMemory(std::size_t bytes) {
+  SharedMemory memory;
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) return memory;
+  void* p_memory = shmat(id, nullptr, 0);
+  shmctl(id, IPC_RMID, nullptr);
+  if (p_memory == reinterpret_cast<void*>(-1)) return memory;
+  memory.id = id;
+  memory.p_memory = p_memory;
+  return memory;
+}
+
+void releaseSharedMemory(void* p_memory) {
+  if (p_memory != nullptr) shmdt(p_memory);
+}
+
+void* findLoadedFunction(const char* p_name) {
+  return dlsym(RTLD_DEFAULT, p_name);
+}
+
+QuietStandardError::QuietStandardError() : m_saved(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+  int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (m_saved >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+  if (null_fd >= 0) close(null_fd);
+}
+
+QuietStandardError::~QuietStandardError() {
+  if (m_saved < 0) return;
+  std::fflush(stderr);
+  dup2(m_saved, STDERR_FILENO);
+  close(m_saved);
+}
+
+namespace {
+
+// A crash keeps the lines written so far: the signals of a program that went wrong write out
+// what the file still holds, then go on to whatever handled them before (the default, which
+// ends the program, or a sanitizer's report).
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const int CRASH_SIGNAL_COUNT = sizeof(CRASH_SIGNALS) / sizeof(CRASH_SIGNALS[0]);
+FILE* volatile g_p_crash_log = nullptr;
+struct sigaction g_before_crash[CRASH_SIGNAL_COUNT];
+
+void flushOnCrash(int signal, siginfo_t* p_info, void* p_context) {
+  FILE* p_file = g_p_crash_log;
+  // Without the stream's lock: the crash may have come while it was held.
+  if (p_file) fflush_unlocked(p_file);
+  for (int i = 0; i < CRASH_SIGNAL_COUNT; i++) {
+    if (CRASH_SIGNALS[i] != signal) continue;
+    const struct sigaction& before = g_before_crash[i];
+    if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+      before.sa_sigaction(signal, p_info, p_context);
+    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+      before.sa_handler(signal);
+    } else {
+      // Delivered again once this handler returns, with the default action.
+      std::signal(signal, SIG_DFL);
+      std::raise(signal);
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+void flushFileOnCrash(std::FILE* p_file) {
+  if (p_file == nullptr) {
+    if (!g_p_crash_log) return;
+    g_p_crash_log = nullptr;
+    for (int i = 0; i < CRASH_SIGNAL_COUNT; i++)
+      sigaction(CRASH_SIGNALS[i], &g_before_crash[i], nullptr);
+    return;
+  }
+  g_p_crash_log = p_file;
+  struct sigaction action {};
+  action.sa_sigaction = flushOnCrash;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < CRASH_SIGNAL_COUNT; i++)
+    sigaction(CRASH_SIGNALS[i], &action, &g_before_crash[i]);
 }
 
 }  // namespace qx

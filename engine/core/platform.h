@@ -1,8 +1,11 @@
-// The engine's only door to the operating system's clocks, sleep and working directory.
-// Everything else asks these functions, so a port touches this file pair alone.
+// The engine's only door to the operating system: clocks, sleep, the working directory, signals,
+// shared memory and the running program's own symbols and standard error here, sockets in
+// platformSockets.h. Everything else asks these functions, so a port touches these files alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace qx {
@@ -45,15 +48,44 @@ void clearWake();
 // fit in a buffer of `buffer_size` characters (terminator included).
 int workingDirectory(std::string& dir, int buffer_size = 256);
 
-// A pseudo-random number from 0 to 32767 from the standard library's generator (seeded with
-// std::srand), the same range on every platform.
-int randomNumber();
-
 // Whether the window system can be reached (on Linux: the X display named by DISPLAY opens).
 // Asked before a window is made, because SFML aborts the program when it cannot connect.
 bool windowSystemAvailable();
 
+// From now on a crash (a segmentation fault, bus error, arithmetic or illegal-instruction fault,
+// or an abort) writes out what `p_file` still holds before going on to whatever handled it
+// before. Null: crashes are left to those handlers again.
+void flushFileOnCrash(std::FILE* p_file);
+
 // Sends SIGINT and SIGTERM to `on_stop` (which must only do async-signal-safe work).
 void catchStopSignals(void (*on_stop)());
+
+// A block of memory another process (the X server) can map: the system's id for it and where it
+// is mapped here; a null address when none could be made. It is marked for removal at once, so
+// that it goes when the last process lets go of it, however the program ends.
+struct SharedMemory {
+  int id = -1;
+  void* p_memory = nullptr;
+};
+SharedMemory makeSharedMemory(std::size_t bytes);
+// Lets go of a block made by makeSharedMemory(), by its address here.
+void releaseSharedMemory(void* p_memory);
+
+// The address of a function by its name among the libraries the program has loaded (those it
+// was linked with included), or null.
+void* findLoadedFunction(const char* p_name);
+
+// Sends standard error to /dev/null while it lives, for libraries that print what the engine
+// sums up in one log line of its own.
+class QuietStandardError {
+ public:
+  QuietStandardError();
+  ~QuietStandardError();
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int m_saved;
+};
 
 }  // namespace qx

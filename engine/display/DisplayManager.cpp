@@ -58,6 +58,10 @@ DisplayManager& DisplayManager::getInstance() {
   return instance;
 }
 
+bool DisplayManager::windowSystemAvailable() {
+  return qx::windowSystemAvailable();
+}
+
 int DisplayManager::startUp() {
   if (isStarted()) {
     logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
@@ -119,18 +123,20 @@ int DisplayManager::startUp() {
     m_p_drawing->p_text->setCharacterSize(
         static_cast<unsigned>(config.getFontScale() * std::min(cellWidth(), cellHeight())));
 
-    m_p_drawing->background_color = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
-    m_p_drawing->batch.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(), cellWidth(), cellHeight(),
-                  m_window_horizontal_chars, m_window_vertical_chars);
+    m_p_drawing->background_color =
+        colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
+    m_p_drawing->batch.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(),
+                             cellWidth(), cellHeight(), m_window_horizontal_chars,
+                             m_window_vertical_chars);
     sf::Vector2u size = m_p_window->getSize();
     if (static_cast<int>(size.x) == m_window_horizontal_pixels &&
         static_cast<int>(size.y) == m_window_vertical_pixels &&
         m_p_drawing->picture.open(m_p_window->getSystemHandle(), m_window_horizontal_pixels,
-                       m_window_vertical_pixels))
+                                  m_window_vertical_pixels))
       logger().writeLog(5, "DisplayManager::startUp(): composed frames go straight to the window.");
-    m_p_drawing->canvas.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(), cellWidth(), cellHeight(),
-                   m_window_horizontal_pixels, m_window_vertical_pixels,
-                   &m_p_drawing->picture);
+    m_p_drawing->canvas.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(),
+                              cellWidth(), cellHeight(), m_window_horizontal_pixels,
+                              m_window_vertical_pixels, &m_p_drawing->picture);
     m_p_drawing->canvas.clear(m_p_drawing->background_color);
     m_direct = false;
     m_window_drawn = true;
@@ -147,7 +153,6 @@ void DisplayManager::shutDown() {
   m_p_window.reset();
   m_p_drawing->p_text.reset();
   m_p_drawing->batch.setup(nullptr, 0, 0, 0, 0, 0);
-  m_p_drawing->canvas.setup(nullptr, 0, 0, 0, 0, 0);
   Manager::shutDown();
   logger().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
@@ -237,7 +242,8 @@ sf::RenderWindow* DisplayManager::drawDirectly() {
 
 int DisplayManager::presentFrame() {
   if (!canDraw(true)) return -1;
-  if (!m_direct && m_p_drawing->picture.isOpen() && m_p_window->isOpen() && m_p_drawing->picture.fitsWindow()) {
+  if (!m_direct && m_p_drawing->picture.isOpen() && m_p_window->isOpen() &&
+      m_p_drawing->picture.fitsWindow()) {
     // What the window's own drawing last showed must reach the window before the picture.
     if (m_window_drawn && m_p_window->setActive(true)) m_p_drawing->picture.waitForWindowDrawing();
     m_p_drawing->canvas.put(m_p_drawing->picture.takeExposed() || m_window_drawn);

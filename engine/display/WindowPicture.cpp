@@ -4,8 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+
+#include "engine/core/platform.h"
 
 namespace qx {
 
@@ -40,14 +40,10 @@ bool makePicture(Display* p_display, const XWindowAttributes& attributes, int wi
   if (!p_image || p_image->bits_per_pixel != 32 || p_image->byte_order != LSBFirst ||
       p_image->bytes_per_line != width * 4)
     return false;
-  segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(width) * height * 4, IPC_CREAT | 0600);
-  if (segment.shmid < 0) return false;
-  void* p_memory = shmat(segment.shmid, nullptr, 0);
-  // Marked for removal at once: the segment then goes when the last of us and the server
-  // lets go of it, however the program ends.
-  shmctl(segment.shmid, IPC_RMID, nullptr);
-  if (p_memory == reinterpret_cast<void*>(-1)) return false;
-  segment.shmaddr = static_cast<char*>(p_memory);
+  const SharedMemory memory = makeSharedMemory(static_cast<std::size_t>(width) * height * 4);
+  if (memory.p_memory == nullptr) return false;
+  segment.shmid = memory.id;
+  segment.shmaddr = static_cast<char*>(memory.p_memory);
   p_image->data = segment.shmaddr;
   segment.readOnly = True;
   XSync(p_display, False);
@@ -126,7 +122,7 @@ void WindowPicture::close() {
       p.p_image->data = nullptr;
       XDestroyImage(p.p_image);
     }
-    if (p.segment.shmaddr) shmdt(p.segment.shmaddr);
+    if (p.segment.shmaddr) releaseSharedMemory(p.segment.shmaddr);
   }
   if (s.p_display) XCloseDisplay(s.p_display);
   delete m_p_state;

@@ -23,6 +23,8 @@ inline const std::string NETWORK_CREATE_EVENT = "qx-network-create";
 inline const std::string NETWORK_DELETE_EVENT = "qx-network-delete";
 inline const std::string NETWORK_GAME_OVER_EVENT = "qx-network-game-over";
 inline const std::string NETWORK_SYNC_EVENT = "qx-network-sync";
+// The engine raises none of these three: the network manager keeps interests in them for a
+// game's own messages, which the game raises through NetworkManager::onEvent().
 inline const std::string CUSTOM_NETWORK_EVENT = "qx-custom-network";
 inline const std::string KEYBOARD_NETWORK_EVENT = "qx-keyboard-network";
 inline const std::string MOUSE_NETWORK_EVENT = "qx-mouse-network";

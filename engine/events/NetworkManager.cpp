@@ -1,27 +1,14 @@
 #include "engine/events/NetworkManager.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#ifdef __linux__
-#include <linux/sockios.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <utility>
 
 #include "engine/core/Config.h"
 #include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
+#include "engine/core/platformSockets.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventNetwork.h"
 
@@ -39,16 +26,9 @@ const LogManager& logger() {
 
 // The system's description of `error` after its number; nothing when it has none.
 void logSystemError(int error) {
-  const char* p_text = std::strerror(error);
-  if (p_text == nullptr || *p_text == '\0') return;
-  std::string text(p_text);
-  text = text.substr(0, text.find('\r'));
+  const std::string text = systemErrorText(error);
+  if (text.empty()) return;
   logger().writeLog("\t%d - %s", error, text.c_str());
-}
-
-// Whether the error says the connection is gone.
-bool isGone(int error) {
-  return error == ENOTCONN || error == EBADF || error == EPIPE || error == ECONNRESET;
 }
 
 long long nowMs() {
@@ -57,29 +37,11 @@ long long nowMs() {
       .count();
 }
 
-// Bytes the system holds for the peer that it has not acknowledged: sent bytes count as taken
-// only once they reached the peer. 0 when the system cannot say.
-std::size_t unacknowledged(int sock) {
-#ifdef SIOCOUTQ
-  int count = 0;
-  return ioctl(sock, SIOCOUTQ, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
-#else
-  (void)sock;
-  return 0;
-#endif
-}
-
 // Makes the next close of `sock` reset the connection: the bytes a stalled peer never took are
 // thrown away at once, rather than kept by the system behind the close for as long as it tries
 // to deliver them (and the peer, its window shut, would never even hear of the close).
 void abandonUnsent(int sock) {
-  linger abrupt{1, 0};
-  setsockopt(sock, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
-}
-
-void setNoDelay(int sock) {
-  int on = 1;
-  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  resetOnClose(sock);
 }
 
 std::uint32_t readLength(const char* p_bytes) {
@@ -153,7 +115,7 @@ void NetworkManager::shutDown() {
   close(-1);
   m_stopping = false;
   if (m_sock != -1) {
-    ::close(m_sock);
+    closeSocket(m_sock);
     m_sock = -1;
   }
   Manager::shutDown();
@@ -166,24 +128,17 @@ int NetworkManager::listen(int port, const std::string& address) {
                       getListenPort());
     return -1;
   }
-  sockaddr_in where{};
-  where.sin_family = AF_INET;
-  if (port < 0 || port > 65535 || inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) {
+  int error = 0;
+  const int sock = port < 0 || port > 65535 ? -1 : listenAt(address, port, LISTEN_BACKLOG, error);
+  if (sock < 0 && error == 0) {
     logger().writeLog("NetworkManager::listen(): Error! Cannot listen at '%s' port %d.",
                       address.c_str(), port);
     return -1;
   }
-  where.sin_port = htons(static_cast<std::uint16_t>(port));
-  int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  int on = 1;
-  if (sock < 0 || setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      ::bind(sock, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-      ::listen(sock, LISTEN_BACKLOG) != 0) {
-    int error = errno;
+  if (sock < 0) {
     logger().writeLog(
         "NetworkManager::listen(): Error! Cannot listen at %s port %d:", address.c_str(), port);
     logSystemError(error);
-    if (sock >= 0) ::close(sock);
     return -1;
   }
   m_sock = sock;
@@ -193,11 +148,7 @@ int NetworkManager::listen(int port, const std::string& address) {
 }
 
 int NetworkManager::getListenPort() const {
-  if (m_sock == -1) return -1;
-  sockaddr_in where{};
-  socklen_t size = sizeof where;
-  if (getsockname(m_sock, reinterpret_cast<sockaddr*>(&where), &size) != 0) return -1;
-  return ntohs(where.sin_port);
+  return m_sock == -1 ? -1 : boundPort(m_sock);
 }
 
 bool NetworkManager::refuseWhileStopping(const char* p_operation) const {
@@ -217,21 +168,17 @@ int NetworkManager::accept() {
     logger().writeLog(20, "\tUse NM.setMaxConnections() to change max.");
     return -1;
   }
-  sockaddr_in peer{};
-  socklen_t size = sizeof peer;  // room for an IPv4 address: 16 bytes
-  int sock =
-      ::accept4(m_sock, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int error = 0;
+  const int sock = acceptWaiting(m_sock, error);
+  if (sock < 0 && error == 0) {
+    logger().writeLog(15, "NetworkManager::accept(): No new connection. Not blocking.");
+    return -1;
+  }
   if (sock < 0) {
-    int error = errno;
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      logger().writeLog(15, "NetworkManager::accept(): No new connection. Not blocking.");
-      return -1;
-    }
     logger().writeLog("NetworkManager::accept(): Error! accept() returned:");
     logSystemError(error);
     return -2;
   }
-  setNoDelay(sock);
   logger().writeLog(1, "NetworkManager::accept(): New connection, socket %d.", sock);
   addConnection(sock);
   EventNetworkAccept accepted(ACCEPT);
@@ -243,40 +190,20 @@ int NetworkManager::accept() {
 
 int NetworkManager::connect(const std::string& host, int port, int timeout_ms) {
   if (refuseWhileStopping("connect")) return -1;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* p_found = nullptr;
-  if (port < 1 || port > 65535 ||
-      getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &p_found) != 0) {
+  int error = 0;
+  // The answer is awaited here, once, for a bounded time; afterwards nothing waits.
+  const int sock = port < 1 || port > 65535 ? -1 : connectTo(host, port, timeout_ms, error);
+  if (sock < 0 && error == 0) {
     logger().writeLog("NetworkManager::connect(): Error! Cannot find %s port %d.", host.c_str(),
                       port);
     return -1;
   }
-  int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  int error = sock < 0 ? errno : 0;
-  if (sock >= 0 && ::connect(sock, p_found->ai_addr, p_found->ai_addrlen) != 0) {
-    error = errno;
-    if (error == EINPROGRESS) {
-      // The answer is awaited here, once, for a bounded time; afterwards nothing waits.
-      pollfd ready{sock, POLLOUT, 0};
-      int polled = ::poll(&ready, 1, timeout_ms);
-      socklen_t size = sizeof error;
-      if (polled == 1)
-        getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &size);
-      else
-        error = polled == 0 ? ETIMEDOUT : errno;
-    }
-  }
-  freeaddrinfo(p_found);
-  if (error != 0) {
+  if (sock < 0) {
     logger().writeLog(
         "NetworkManager::connect(): Error! Cannot connect to %s port %d:", host.c_str(), port);
     logSystemError(error);
-    if (sock >= 0) ::close(sock);
     return -1;
   }
-  setNoDelay(sock);
   logger().writeLog(1, "NetworkManager::connect(): Connected to %s port %d, socket %d.",
                     host.c_str(), port, sock);
   addConnection(sock);
@@ -336,8 +263,7 @@ void NetworkManager::setMaxConnections(int max_connections) {
 
 int NetworkManager::closeAt(int index) {
   int sock = m_connections[index];
-  if (::close(sock) != 0) {
-    int error = errno;
+  if (const int error = closeSocket(sock); error != 0) {
     logger().writeLog("NetworkManager::close(): Error! close() returned:");
     logSystemError(error);
     return -1;
@@ -386,22 +312,20 @@ int NetworkManager::flush(int index) {
   Stream& stream = m_streams[index];
   int sock = m_connections[index];
   while (stream.out_sent < stream.out.size()) {
-    ssize_t sent = ::send(sock, stream.out.data() + stream.out_sent,
-                          stream.out.size() - stream.out_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0) {
-      int error = errno;
-      if (error == EAGAIN || error == EWOULDBLOCK) break;
-      if (error == EINTR) continue;
+    const IoResult sent =
+        sendSome(sock, stream.out.data() + stream.out_sent, stream.out.size() - stream.out_sent);
+    if (sent.status == IoStatus::WOULD_BLOCK) break;
+    if (sent.status == IoStatus::FAILED) {
       logger().writeLog("NetworkManager::send(): Error! Return is -1.");
-      logSystemError(error);
-      if (isGone(error)) {
+      logSystemError(sent.error);
+      if (connectionGone(sent.error)) {
         logger().writeLog(1, "\tsocket is closed");
         closeAt(index);
       }
       return -1;
     }
-    stream.out_sent += static_cast<std::size_t>(sent);
-    stream.handed += static_cast<std::uint64_t>(sent);
+    stream.out_sent += sent.bytes;
+    stream.handed += sent.bytes;
   }
   if (stream.out_sent == stream.out.size()) {
     stream.out.clear();
@@ -463,7 +387,7 @@ int NetworkManager::queue(const void* buffer, int bytes, int sock, int frame) {
 bool NetworkManager::closeIfStalled(int index) {
   Stream& stream = m_streams[index];
   const int sock = m_connections[index];
-  const std::size_t held = unacknowledged(sock);
+  const std::size_t held = unacknowledgedBytes(sock);
   const std::uint64_t taken = stream.handed - std::min<std::uint64_t>(held, stream.handed);
   const std::size_t waiting = stream.out.size() - stream.out_sent + held;
   const long long now = nowMs();
@@ -517,17 +441,15 @@ void NetworkManager::readFrom(int index) {
     const std::size_t used = stream.discard ? 0 : data.size();
     const std::size_t chunk = std::min(READ_CHUNK, BYTES_PER_TURN - read);
     data.resize(used + chunk);
-    const ssize_t got = ::recv(sock, data.data() + used, chunk, MSG_DONTWAIT);
-    const int error = errno;
-    data.resize(used + (got > 0 ? static_cast<std::size_t>(got) : 0));
-    if (got > 0) {
-      read += static_cast<std::size_t>(got);
+    const IoResult got = receiveSome(sock, data.data() + used, chunk);
+    data.resize(used + got.bytes);
+    if (got.status == IoStatus::DONE) {
+      read += got.bytes;
       continue;
     }
-    if (got < 0 && error == EINTR) continue;
-    if (got == 0 || (error != EAGAIN && error != EWOULDBLOCK)) {
+    if (got.status != IoStatus::WOULD_BLOCK) {
       stream.ended = true;
-      stream.end_error = got == 0 ? 0 : error;
+      stream.end_error = got.error;
     }
     break;
   }

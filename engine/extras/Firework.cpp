@@ -10,7 +10,6 @@ Firework::Firework(float size, int age, unsigned char opacity, unsigned char r, 
       m_r(r),
       m_g(g),
       m_b(b),
-      m_opacity(opacity),
       m_start_age(age),
       m_size(size) {
   setType("Firework");

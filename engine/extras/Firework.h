@@ -17,7 +17,6 @@ class Firework : public Particle {
   unsigned char m_r;
   unsigned char m_g;
   unsigned char m_b;
-  unsigned char m_opacity;
   int m_start_age;
   float m_size;
 };

@@ -1,13 +1,9 @@
 #include "engine/resources/audioDevice.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "engine/core/LogManager.h"
+#include "engine/core/platform.h"
 
 namespace qx {
 
@@ -19,33 +15,13 @@ namespace {
 using OpenDevice = void* (*)(const char* device_name);
 using CloseDevice = char (*)(void* p_device);
 
-// Sends standard error to /dev/null while it lives. Everything OpenAL and the libraries under it
-// print about a device that does not open is summed up in the one log line; when a device does
-// open, the same messages come again when SFML opens it for real.
-class QuietStandardError {
- public:
-  QuietStandardError() : m_saved(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
-    int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (m_saved >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
-    if (null_fd >= 0) close(null_fd);
-  }
-  ~QuietStandardError() {
-    if (m_saved < 0) return;
-    std::fflush(stderr);
-    dup2(m_saved, STDERR_FILENO);
-    close(m_saved);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int m_saved;
-};
-
-// Why no playback device opens; empty when one does.
+// Everything OpenAL and the libraries under it print about a device that does not open is
+// summed up in the one log line (standard error is quiet for the probe); when a device does
+// open, the same messages come again when SFML opens it for real. Why no playback device
+// opens; empty when one does.
 std::string tryDevice() {
-  auto open_device = reinterpret_cast<OpenDevice>(dlsym(RTLD_DEFAULT, "alcOpenDevice"));
-  auto close_device = reinterpret_cast<CloseDevice>(dlsym(RTLD_DEFAULT, "alcCloseDevice"));
+  auto open_device = reinterpret_cast<OpenDevice>(findLoadedFunction("alcOpenDevice"));
+  auto close_device = reinterpret_cast<CloseDevice>(findLoadedFunction("alcCloseDevice"));
   if (open_device == nullptr || close_device == nullptr) return "the OpenAL library is not loaded";
   QuietStandardError quiet;
   void* p_device = open_device(nullptr);

@@ -12,6 +12,8 @@
 #include "game/MissileSilo.h"
 #include "game/MovingWall.h"
 #include "game/Target.h"
+#include "game/typeNames.h"
+#include "game/world.h"
 
 namespace {
 
@@ -45,11 +47,6 @@ qx::LogManager& logger() {
   return qx::LogManager::getInstance();
 }
 
-qx::Object* firstOfType(const char* type) {
-  qx::ObjectList found = qx::WorldManager::getInstance().objectsOfType(type);
-  return found.isEmpty() ? nullptr : found[0];
-}
-
 qx::Vector launchPoint(const qx::Object* p_silo) {
   return p_silo->getPosition() - qx::Vector(0, 3);
 }
@@ -81,7 +78,7 @@ Autopilot::Autopilot()
       m_delivering(false),
       m_moves_sent(0),
       m_clicks_sent(0) {
-  setType("Autopilot");
+  setType(AUTOPILOT_TYPE);
   setSolidness(qx::SPECTRAL);
   setVisible(false);
   registerInterest(qx::STEP_EVENT);
@@ -107,9 +104,9 @@ int Autopilot::eventHandler(const qx::Event* p_e) {
 void Autopilot::step() {
   m_frame++;
   watchWalls();
-  auto p_silo = static_cast<MissileSilo*>(firstOfType("MissileSilo"));
-  qx::Object* p_target = firstOfType("target");
-  qx::Object* p_missile = firstOfType("missile");
+  auto p_silo = static_cast<MissileSilo*>(firstOfType(SILO_TYPE));
+  qx::Object* p_target = firstOfType(TARGET_TYPE);
+  qx::Object* p_missile = firstOfType(MISSILE_TYPE);
   keepScore(p_target, p_missile);
   if (!p_silo || !p_target) return;
   if (p_missile) {
@@ -120,7 +117,7 @@ void Autopilot::step() {
 }
 
 void Autopilot::watchWalls() {
-  qx::ObjectList walls = qx::WorldManager::getInstance().objectsOfType("Wall");
+  qx::ObjectList walls = qx::WorldManager::getInstance().objectsOfType(WALL_TYPE);
   for (qx::ObjectListIterator li(&walls); !li.isDone(); li.next()) {
     auto p_moving = dynamic_cast<const MovingWall*>(li.currentObject());
     if (!p_moving) continue;
@@ -130,7 +127,7 @@ void Autopilot::watchWalls() {
 }
 
 bool Autopilot::movingWallsKnown() const {
-  qx::ObjectList walls = qx::WorldManager::getInstance().objectsOfType("Wall");
+  qx::ObjectList walls = qx::WorldManager::getInstance().objectsOfType(WALL_TYPE);
   for (qx::ObjectListIterator li(&walls); !li.isDone(); li.next()) {
     auto found = m_forecasts.find(li.currentObject()->getId());
     if (found != m_forecasts.end() && !found->second.isReady()) return false;
@@ -148,7 +145,7 @@ void Autopilot::keepScore(qx::Object* p_target, qx::Object* p_missile) {
     return;
   }
   if (m_target_id != 0) {
-    bool cleared = firstOfType("LevelClearScreen") != nullptr;
+    bool cleared = firstOfType(LEVEL_CLEAR_TYPE) != nullptr;
     logger().writeLog("Autopilot: level %d %s with %d missiles in %d steps", m_level,
                       cleared ? "cleared" : "lost", m_level_missiles, m_level_steps);
   }
@@ -168,7 +165,7 @@ void Autopilot::keepScore(qx::Object* p_target, qx::Object* p_missile) {
 FlightModel Autopilot::model(const qx::Object* p_target) const {
   std::vector<qx::Box> still;
   std::vector<const WallForecast*> moving;
-  qx::ObjectList walls = qx::WorldManager::getInstance().objectsOfType("Wall");
+  qx::ObjectList walls = qx::WorldManager::getInstance().objectsOfType(WALL_TYPE);
   for (qx::ObjectListIterator li(&walls); !li.isDone(); li.next()) {
     auto found = m_forecasts.find(li.currentObject()->getId());
     if (found != m_forecasts.end())
@@ -292,7 +289,7 @@ void Autopilot::takePath(const qx::Event* p_e) {
   setFollowPath(false);
   setVelocity(qx::Vector());
   m_search_pending = false;
-  qx::Object* p_target = firstOfType("target");
+  qx::Object* p_target = firstOfType(TARGET_TYPE);
   // A search for a level that has ended since it began.
   if (!p_target || p_target->getId() != m_search_target_id) {
     m_search_in_flight = false;
@@ -301,7 +298,7 @@ void Autopilot::takePath(const qx::Event* p_e) {
   if (!waypoints.empty()) waypoints.push_back(p_target->getPosition());
   if (m_search_in_flight) {
     m_search_in_flight = false;
-    if (waypoints.empty() || !firstOfType("missile")) return;
+    if (waypoints.empty() || !firstOfType(MISSILE_TYPE)) return;
     // Taken only when the model says it reaches the target from here.
     const FlightModel flight = model(p_target);
     FlightState from{m_flight.position, m_flight.velocity, 0};

@@ -12,19 +12,16 @@
 #include "game/LevelClearScreen.h"
 #include "game/LevelManager.h"
 #include "game/WinScreen.h"
+#include "game/typeNames.h"
 #include "game/world.h"
 
 namespace {
 
 // What an ended demo takes off the field: a lost game's clean-up, and whatever screen or blast
 // the game was showing at the time.
-const char* const DEMO_TYPES[] = {"missile",          "MissileSilo", "target",    "missileCount",
-                                  "LevelClearScreen", "LaserBlast",  "WinScreen", "gameOver"};
-
-qx::Object* firstOfType(const char* type) {
-  qx::ObjectList found = qx::WorldManager::getInstance().objectsOfType(type);
-  return found.isEmpty() ? nullptr : found[0];
-}
+const std::string* const DEMO_TYPES[] = {&MISSILE_TYPE,    &SILO_TYPE,        &TARGET_TYPE,
+                                         &HUD_VIEW_TYPE,   &LEVEL_CLEAR_TYPE, &LASER_BLAST_TYPE,
+                                         &WIN_SCREEN_TYPE, &GAME_OVER_TYPE};
 
 }  // namespace
 
@@ -36,7 +33,7 @@ DemoDirector::DemoDirector(bool demo_only, int idle_steps)
       m_restore_pending(false),
       m_p_autopilot(nullptr),
       m_p_banner(nullptr) {
-  setType("DemoDirector");
+  setType(DEMO_DIRECTOR_TYPE);
   setSolidness(qx::SPECTRAL);
   setVisible(false);
   registerInterest(qx::STEP_EVENT);
@@ -74,7 +71,7 @@ void DemoDirector::step() {
     restoreStartScreen();
     return;
   }
-  auto p_start = static_cast<GameStart*>(firstOfType("GameStart"));
+  auto p_start = static_cast<GameStart*>(firstOfType(GAME_START_TYPE));
   if (m_demo_only) {
     if (!m_started && p_start) startDemo();
     // A lost game ends with the start screen back: the demo is over.
@@ -84,13 +81,13 @@ void DemoDirector::step() {
   }
   if (isPlaying()) {
     // The win screen would end the program; a demo goes back to the start screen instead.
-    auto p_win = static_cast<WinScreen*>(firstOfType("WinScreen"));
+    auto p_win = static_cast<WinScreen*>(firstOfType(WIN_SCREEN_TYPE));
     if (p_win && p_win->getCountdown() <= 2) endDemo();
     if (p_start) forgetDemo();
     return;
   }
   // Idle time counts only on the start screen.
-  if (!p_start || firstOfType("MissileSilo")) {
+  if (!p_start || firstOfType(SILO_TYPE)) {
     m_idle = 0;
     return;
   }
@@ -98,7 +95,7 @@ void DemoDirector::step() {
 }
 
 void DemoDirector::startDemo() {
-  auto p_start = static_cast<GameStart*>(firstOfType("GameStart"));
+  auto p_start = static_cast<GameStart*>(firstOfType(GAME_START_TYPE));
   if (!p_start) return;
   qx::LogManager::getInstance().writeLog("DemoDirector: the autopilot plays a game");
   m_started = true;
@@ -128,12 +125,12 @@ void DemoDirector::endDemo() {
   qx::LogManager::getInstance().writeLog("DemoDirector: the demo ends; back to the start screen");
   qx::WorldManager& world = qx::WorldManager::getInstance();
   forgetDemo();
-  for (const char* type : DEMO_TYPES) {
-    qx::ObjectList found = world.objectsOfType(type);
+  for (const std::string* p_type : DEMO_TYPES) {
+    qx::ObjectList found = world.objectsOfType(*p_type);
     for (qx::ObjectListIterator li(&found); !li.isDone(); li.next()) {
       qx::Object* p_o = li.currentObject();
       // A pending level-clear screen must not start the next level.
-      if (p_o->getType() == "LevelClearScreen") static_cast<LevelClearScreen*>(p_o)->cancel();
+      if (p_o->getType() == LEVEL_CLEAR_TYPE) static_cast<LevelClearScreen*>(p_o)->cancel();
       // Taken out of this frame's remaining events too: the silo must not read this key as Q.
       p_o->setActive(false);
       world.markForDelete(p_o);
@@ -147,12 +144,12 @@ void DemoDirector::restoreStartScreen() {
   // A blast or a game-over picture deleted with the demo brings a game-over picture or the
   // start screen along: the picture goes too; the start screen is kept.
   qx::WorldManager& world = qx::WorldManager::getInstance();
-  qx::ObjectList pictures = world.objectsOfType("gameOver");
+  qx::ObjectList pictures = world.objectsOfType(GAME_OVER_TYPE);
   if (!pictures.isEmpty()) {
     world.markForDelete(pictures);
     return;
   }
   m_restore_pending = false;
   qx::DisplayManager::getInstance().setBackgroundColor(qx::BLACK);
-  if (!firstOfType("GameStart")) new GameStart;
+  if (!firstOfType(GAME_START_TYPE)) new GameStart;
 }

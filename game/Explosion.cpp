@@ -3,10 +3,11 @@
 #include "engine/events/Event.h"
 #include "engine/resources/Sprite.h"
 #include "engine/world/WorldManager.h"
+#include "game/typeNames.h"
 
 Explosion::Explosion() {
   m_time_to_live = setSprite("explosion") == 0 ? getAnimation().getSprite()->getFrameCount() : 0;
-  setType("Explosion");
+  setType(EXPLOSION_TYPE);
   setSolidness(qx::SPECTRAL);
   registerInterest(qx::STEP_EVENT);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/LogManager.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/events/Event.h"
+#include "game/typeNames.h"
 
 FrameRecorder::FrameRecorder(std::string folder, int every, bool pairs,
                              std::function<int()> frame_shown)
@@ -14,7 +15,7 @@ FrameRecorder::FrameRecorder(std::string folder, int every, bool pairs,
       m_every(every < 1 ? 1 : every),
       m_pairs(pairs),
       m_frame_shown(std::move(frame_shown)) {
-  setType("FrameRecorder");
+  setType(FRAME_RECORDER_TYPE);
   setSolidness(qx::SPECTRAL);
   setVisible(false);
   std::error_code error;

@@ -6,10 +6,11 @@
 #include "engine/world/WorldManager.h"
 #include "game/GameStart.h"
 #include "game/audio.h"
+#include "game/typeNames.h"
 #include "game/world.h"
 
 GameOver::GameOver() {
-  setType("gameOver");
+  setType(GAME_OVER_TYPE);
   m_flash_period = 2;
   m_flash_countdown = 2;
   m_flashes_left = 5;

@@ -10,10 +10,11 @@
 #include "game/MissileSilo.h"
 #include "game/TimerView.h"
 #include "game/audio.h"
+#include "game/typeNames.h"
 
 GameStart::GameStart() {
   setSprite("gameStart");
-  setType("GameStart");
+  setType(GAME_START_TYPE);
   setLocation(qx::CENTER_CENTER);
   setSolidness(qx::SPECTRAL);
   registerInterest(qx::KEYBOARD_EVENT);
@@ -56,5 +57,5 @@ void GameStart::start() {
 
   setActive(false);
   pauseMusic("menuMusic");
-  if (Level* p_level = LevelManager::getInstance().findLevel("Level1")) p_level->start();
+  if (Level* p_level = LevelManager::getInstance().findLevel(FIRST_LEVEL)) p_level->start();
 }

@@ -4,12 +4,13 @@
 #include "game/EventLevelClear.h"
 #include "game/LevelManager.h"
 #include "game/timebase.h"
+#include "game/typeNames.h"
 #include "game/world.h"
 
 LevelClearScreen::LevelClearScreen() : m_cancelled(false) {
   m_display_seconds = 4;
   m_steps_shown = 0;
-  setType("LevelClearScreen");
+  setType(LEVEL_CLEAR_TYPE);
   setSprite("levelClear");
   registerInterest(qx::STEP_EVENT);
   setPosition(screenCentre());

@@ -11,6 +11,7 @@ class LevelClearScreen : public qx::ViewObject {
   // Starts the next level and raises "levelClear", unless cancelled.
   ~LevelClearScreen() override;
   int eventHandler(const qx::Event* p_e) override;
+  // The picture, drawn as a plain object's sprite rather than a view object's label.
   int draw() override;
 
   // For a game lost while the screen shows: its end then starts no level and tells nobody.

@@ -9,6 +9,7 @@
 #include "game/Wall.h"
 #include "game/WinScreen.h"
 #include "game/audio.h"
+#include "game/typeNames.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct Layout {
   std::vector<WallSpec> walls;
 };
 
-const Layout LEVEL_1 = {"Level1", {40, 3}, {{20, 3, 1, 12, 0, 0}, {52, 3, 29, 12, 0, 0}}};
+const Layout LEVEL_1 = {FIRST_LEVEL, {40, 3}, {{20, 3, 1, 12, 0, 0}, {52, 3, 29, 12, 0, 0}}};
 
 const Layout LEVEL_2 = {"Level2",
                         {3, 2},
@@ -92,7 +93,7 @@ int build(const Layout& layout) {
 }  // namespace
 
 LevelManager::LevelManager() : m_levels{}, m_level_count(0), m_current_level(0) {
-  setType("LevelManager");
+  setType(LEVEL_MANAGER_TYPE);
 }
 
 LevelManager::~LevelManager() {
@@ -113,9 +114,9 @@ int LevelManager::startUp() {
                                            getType().c_str(), getType().c_str());
     return -1;
   }
-  if (buildLevel1() != 0 || buildLevel2() != 0 || buildLevel3() != 0 || buildLevel4() != 0 ||
-      buildLevel5() != 0)
-    return -1;
+  for (const Layout* p_layout : {&LEVEL_1, &LEVEL_2, &LEVEL_3, &LEVEL_4, &LEVEL_5}) {
+    if (build(*p_layout) != 0) return -1;
+  }
   return Manager::startUp();
 }
 
@@ -167,24 +168,4 @@ void LevelManager::nextLevel() {
 void LevelManager::reset() {
   if (Level* p_level = getLevel(m_current_level)) p_level->stop();
   m_current_level = 0;
-}
-
-int LevelManager::buildLevel1() {
-  return build(LEVEL_1);
-}
-
-int LevelManager::buildLevel2() {
-  return build(LEVEL_2);
-}
-
-int LevelManager::buildLevel3() {
-  return build(LEVEL_3);
-}
-
-int LevelManager::buildLevel4() {
-  return build(LEVEL_4);
-}
-
-int LevelManager::buildLevel5() {
-  return build(LEVEL_5);
 }

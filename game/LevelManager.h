@@ -10,6 +10,8 @@
 class Level;
 
 const int MAX_LEVELS = 50;
+// The level every game starts with; a new game finds it by this name.
+inline const char* const FIRST_LEVEL = "Level1";
 
 class LevelManager : public qx::Manager {
  public:
@@ -38,11 +40,6 @@ class LevelManager : public qx::Manager {
 
  private:
   LevelManager();
-  int buildLevel1();
-  int buildLevel2();
-  int buildLevel3();
-  int buildLevel4();
-  int buildLevel5();
 
   Level* m_levels[MAX_LEVELS];
   int m_level_count;

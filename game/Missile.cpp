@@ -13,6 +13,7 @@
 #include "game/Explosion.h"
 #include "game/LevelClearScreen.h"
 #include "game/audio.h"
+#include "game/typeNames.h"
 #include "game/world.h"
 
 namespace {
@@ -31,7 +32,7 @@ const Heading HEADINGS[] = {
 // The missile's own degrees: the divisor is 3.1415, as the headings were tuned with it.
 const double DEGREES_PER_RADIAN = 180 / 3.1415;
 
-bool isType(const qx::Object* p_o, const char* type) {
+bool isType(const qx::Object* p_o, const std::string& type) {
   return p_o && p_o->getType() == type;
 }
 
@@ -70,7 +71,7 @@ std::string missileSpriteForAngle(double degrees) {
 Missile::Missile(qx::Vector silo_position, qx::Vector target) {
   m_target = qx::Vector(0, 0);
   setPosition(qx::Vector(silo_position.getX(), silo_position.getY() - 3));
-  setType("missile");
+  setType(MISSILE_TYPE);
   registerInterest(qx::MOUSE_EVENT);
   registerInterest(qx::STEP_EVENT);
   setSolidness(qx::SOFT);
@@ -137,17 +138,17 @@ void Missile::collide(const qx::Event* p_e) {
   qx::Object* p_1 = p_collision->getObject1();
   qx::Object* p_2 = p_collision->getObject2();
   qx::WorldManager& world = qx::WorldManager::getInstance();
-  if (isType(p_1, "Wall") || isType(p_2, "Wall")) {
+  if (isType(p_1, WALL_TYPE) || isType(p_2, WALL_TYPE)) {
     playSound("hitWall");
     world.markForDelete(this);
     return;
   }
-  if (!isType(p_1, "target") && !isType(p_2, "target")) return;  // the silo, a laser blast
+  if (!isType(p_1, TARGET_TYPE) && !isType(p_2, TARGET_TYPE)) return;  // the silo, a laser blast
 
   playSound("hitTarget");
   // The target goes first, so that it has left the world when this missile's end is told:
   // a silo out of missiles then finds no target to fire its laser.
-  qx::Object* p_target = isType(p_1, "target") ? p_1 : p_2;
+  qx::Object* p_target = isType(p_1, TARGET_TYPE) ? p_1 : p_2;
   world.markForDelete(p_target);
   world.markForDelete(p_target == p_1 ? p_2 : p_1);
   if (qx::GameManager::getInstance().getGameOver()) return;

@@ -2,9 +2,10 @@
 
 #include "game/EventLevelClear.h"
 #include "game/EventMissileFired.h"
+#include "game/typeNames.h"
 
 MissileCount::MissileCount() {
-  setType("missileCount");
+  setType(HUD_VIEW_TYPE);
 }
 
 MissileCount::~MissileCount() = default;

@@ -10,6 +10,7 @@
 #include "game/EventTargetDestroyed.h"
 #include "game/Missile.h"
 #include "game/Reticle.h"
+#include "game/typeNames.h"
 #include "game/world.h"
 
 qx::Vector siloHome() {
@@ -18,7 +19,7 @@ qx::Vector siloHome() {
 
 MissileSilo::MissileSilo() {
   setSprite("silo");
-  setType("MissileSilo");
+  setType(SILO_TYPE);
   setPosition(siloHome());
   registerInterest(qx::KEYBOARD_EVENT);
   registerInterest(qx::MOUSE_EVENT);

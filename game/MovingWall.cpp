@@ -1,6 +1,7 @@
 #include "game/MovingWall.h"
 
 #include "engine/events/Event.h"
+#include "game/typeNames.h"
 
 MovingWall::MovingWall(int width, int height, qx::Vector position, int range, int slowdown)
     : Wall(width, height, position),
@@ -9,7 +10,7 @@ MovingWall::MovingWall(int width, int height, qx::Vector position, int range, in
       m_range(range),
       m_slowdown(slowdown),
       m_slowdown_count(0) {
-  setType("Wall");
+  setType(WALL_TYPE);
   registerInterest(qx::STEP_EVENT);
 }
 

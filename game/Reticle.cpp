@@ -2,10 +2,11 @@
 
 #include "engine/display/DisplayManager.h"
 #include "engine/events/EventMouse.h"
+#include "game/typeNames.h"
 #include "game/world.h"
 
 Reticle::Reticle() {
-  setType("Reticle");
+  setType(RETICLE_TYPE);
   setSolidness(qx::SPECTRAL);
   setAltitude(qx::MAX_ALTITUDE);
   registerInterest(qx::MOUSE_EVENT);

@@ -5,11 +5,12 @@
 #include "game/EventTargetDestroyed.h"
 #include "game/LaserBlast.h"
 #include "game/audio.h"
+#include "game/typeNames.h"
 #include "game/world.h"
 
 Target::Target(qx::Vector position) {
   setSprite("target");
-  setType("target");
+  setType(TARGET_TYPE);
   setPosition(position);
   registerInterest(OUT_OF_MISSILES_EVENT);
   registerInterest(qx::STEP_EVENT);

@@ -1,9 +1,10 @@
 #include "game/TimerView.h"
 
 #include "game/EventLevelClear.h"
+#include "game/typeNames.h"
 
 TimerView::TimerView() : m_steps_left(LEVEL_STEPS) {
-  setType("missileCount");
+  setType(HUD_VIEW_TYPE);
 }
 
 TimerView::~TimerView() = default;

@@ -6,6 +6,7 @@
 #include "engine/core/LogManager.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/world/WorldManager.h"
+#include "game/typeNames.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ Span visibleSpan(float start, float length, float low, float high) {
 }  // namespace
 
 Wall::Wall(int width, int height, qx::Vector position) {
-  setType("Wall");
+  setType(WALL_TYPE);
   m_width = width;
   m_height = height;
   m_start_position = position;

@@ -4,12 +4,13 @@
 #include <ctime>
 
 #include "engine/core/GameManager.h"
-#include "engine/core/platform.h"
+#include "engine/core/utility.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/extras/particles.h"
 #include "engine/world/WorldManager.h"
 #include "game/Explosion.h"
 #include "game/audio.h"
+#include "game/typeNames.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool chance(float probability) {
 
 WinScreen::WinScreen() {
   setSprite("winScreen");
-  setType("WinScreen");
+  setType(WIN_SCREEN_TYPE);
   setLocation(qx::CENTER_CENTER);
   setSolidness(qx::SPECTRAL);
   registerInterest(qx::STEP_EVENT);

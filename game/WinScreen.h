@@ -13,6 +13,7 @@ class WinScreen : public qx::ViewObject {
   WinScreen();
   ~WinScreen() override;
   int eventHandler(const qx::Event* p_e) override;
+  // The picture, drawn as a plain object's sprite rather than a view object's label.
   int draw() override;
 
   int getCountdown() const { return m_countdown; }

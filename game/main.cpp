@@ -1,12 +1,35 @@
 // Halvorn's entry: reads the options (game/Options.h; `halvorn --help` lists them) before it
 // starts anything, starts the engine and the game, runs the game loop until the game ends, and
 // stops everything again.
+//
+// The game's flow, and which class does each step. Many steps happen in destructors: an object
+// marked for deletion ends its part of the game when the world deletes it, at the end of that
+// frame's update, so that nothing is torn down while it is still being stepped or drawn.
+//   Start     main() starts the engine and LevelManager (which builds the five levels, their
+//             walls inactive), shows the splash and puts up GameStart and DemoDirector.
+//             P on GameStart -> GameStart::start(): the heads-up views (MissileCount, TimerView),
+//             the MissileSilo with its Reticle, and LevelManager::findLevel(FIRST_LEVEL)->start()
+//             (walls active, a new Target). GameStart stays, inactive, for the next game.
+//   Play      MissileSilo fires a Missile at each left click ("missileFired": the count goes
+//             down). ~Missile tells "missileDestroyed" and leaves an Explosion; a silo out of
+//             missiles then tells "missileOut", and the Target fires a LaserBlast, as it
+//             does when its own countdown ends.
+//   Clear     Missile::hit on the target deletes both and puts up a LevelClearScreen; ~Target
+//             tells "targetDestroyed" (the silo holds fire). ~LevelClearScreen, 4 s later, calls
+//             LevelManager::nextLevel() (the next level's walls and target, or the WinScreen
+//             after the last) and tells "levelClear" (fire resumes, the timer restarts).
+//   Loss      ~LaserBlast, when the blast reaches the silo or leaves the world, takes the field
+//             away (the types listed in LaserBlast.cpp; ~MissileSilo takes the reticle),
+//             calls LevelManager::reset() and puts up GameOver; ~GameOver brings GameStart back.
+//   Win       WinScreen ends the program (game over) after 264 steps or on Q.
+//   Demo      DemoDirector starts an Autopilot game after a quiet spell on the start screen (or
+//             at once with --demo) and takes it away again on a key (DemoDirector::endDemo).
+// Objects are found by the type names in game/typeNames.h.
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "engine/Quorvex.h"
-#include "engine/core/platform.h"
 #include "game/DemoDirector.h"
 #include "game/FrameRecorder.h"
 #include "game/GameStart.h"
@@ -14,14 +37,9 @@
 #include "game/Options.h"
 #include "game/assets.h"
 #include "game/mirrored.h"
+#include "game/typeNames.h"
 
 namespace {
-
-// Ctrl-C or a termination request ends the game the way closing the window does, even when it
-// comes before the game loop has started.
-void stopGame() {
-  qx::GameManager::getInstance().requestStop();
-}
 
 // A game that wants a window but has none could not be seen or quit.
 bool windowMissing() {
@@ -42,7 +60,7 @@ int cannotRun(const std::string& why) {
 class WatcherKeys : public qx::Object {
  public:
   WatcherKeys() {
-    setType("WatcherKeys");
+    setType(WATCHER_KEYS_TYPE);
     setSolidness(qx::SPECTRAL);
     setVisible(false);
     registerInterest(qx::KEYBOARD_EVENT);
@@ -132,7 +150,7 @@ int main(int argc, char** argv) {
   // A game whose engine did not start would run blind (or write its complaints for ever).
   if (game_manager.startUp() != 0) {
     log_manager.writeLog("Error starting the game manager");
-    if (windowMissing() && !qx::windowSystemAvailable())
+    if (windowMissing() && !qx::DisplayManager::windowSystemAvailable())
       return cannotRun("no display found; the game needs a window to play in.");
     return cannotRun("the engine could not start: " + game_manager.getStartUpFailure() + ".");
   }
@@ -141,7 +159,7 @@ int main(int argc, char** argv) {
     log_manager.writeLog("Error starting level manager");
     return cannotRun("the level manager could not start.");
   }
-  if (qx::Config::getInstance().getSignals()) qx::catchStopSignals(stopGame);
+  if (qx::Config::getInstance().getSignals()) game_manager.catchStopSignals();
 
   log_manager.setFlush(true);
   log_manager.writeLog("Welcome to Halvorn. A game by Quenn and Tarv");

@@ -4,6 +4,7 @@
 #include "engine/extras/WorldMirror.h"
 #include "game/Reticle.h"
 #include "game/Wall.h"
+#include "game/typeNames.h"
 
 namespace {
 
@@ -18,15 +19,15 @@ class ScreenPicture : public qx::ViewObject {
 
 void registerMirroredTypes() {
   // Drawn by their sprites alone.
-  for (const char* type :
-       {"MissileSilo", "missile", "target", "Explosion", "LaserBlast", "gameOver"})
-    qx::WorldMirror::registerType(type, [] { return new qx::Object; });
+  for (const std::string* p_type : {&SILO_TYPE, &MISSILE_TYPE, &TARGET_TYPE, &EXPLOSION_TYPE,
+                                    &LASER_BLAST_TYPE, &GAME_OVER_TYPE})
+    qx::WorldMirror::registerType(*p_type, [] { return new qx::Object; });
   // Screens and heads-up views.
-  for (const char* type : {"GameStart", "LevelClearScreen", "WinScreen"})
-    qx::WorldMirror::registerType(type, [] { return new ScreenPicture; });
-  qx::WorldMirror::registerType("missileCount", [] { return new qx::ViewObject; });
+  for (const std::string* p_type : {&GAME_START_TYPE, &LEVEL_CLEAR_TYPE, &WIN_SCREEN_TYPE})
+    qx::WorldMirror::registerType(*p_type, [] { return new ScreenPicture; });
+  qx::WorldMirror::registerType(HUD_VIEW_TYPE, [] { return new qx::ViewObject; });
   // Drawn by their own classes, which draw from what the record carries: a wall fills its box,
   // the reticle marks its position. The mirror takes their interests away.
-  qx::WorldMirror::registerType("Wall", [] { return new Wall(1, 1, qx::Vector()); });
-  qx::WorldMirror::registerType("Reticle", [] { return new Reticle; });
+  qx::WorldMirror::registerType(WALL_TYPE, [] { return new Wall(1, 1, qx::Vector()); });
+  qx::WorldMirror::registerType(RETICLE_TYPE, [] { return new Reticle; });
 }

@@ -15,6 +15,11 @@ float worldHeight() {
   return qx::WorldManager::getInstance().getBoundary().getVertical();
 }
 
+qx::Object* firstOfType(const std::string& type) {
+  qx::ObjectList found = qx::WorldManager::getInstance().objectsOfType(type);
+  return found.isEmpty() ? nullptr : found[0];
+}
+
 qx::Vector screenCentre() {
   const qx::DisplayManager& display = qx::DisplayManager::getInstance();
   return qx::Vector(static_cast<float>(display.getHorizontalChars() / 2),

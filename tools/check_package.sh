@@ -4,6 +4,8 @@
 # examples/ from a copy outside the repository against that prefix alone (find_package), and
 # plays each headless for FRAMES frames: each must end by itself with exit 0, a log without
 # warnings or errors, and the round played to its end.
+# Halvorn is built the same way from a copy of game/ and its assets, and its autopilot plays one
+# demo game headless to the end.
 # Usage: tools/check_package.sh BUILD [FRAMES]   (default 300 frames)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,15 +34,25 @@ cmake -S "$work/examples" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
 cmake --build "$work/build" -j"$(nproc)" >/dev/null
 echo "package: the examples build against the installed package"
 
+# Halvorn itself, as anyone with the package would build it: its own folder and assets beside
+# it, nothing else of this repository.
+mkdir -p "$work/halvorn"
+cp -r game sprites sounds "$work/halvorn/"
+cmake -S "$work/halvorn/game" -B "$work/halvorn-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build "$work/halvorn-build" -j"$(nproc)" >/dev/null
+echo "package: Halvorn builds against the installed package"
+
 # Sound goes nowhere, as in the test command.
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 printf 'headless:true,\nframe_time:0,\nrandom_seed:7,\n' >"$work/headless.txt"
 failed=0
-check_example() {
-  local game=$1 expected=$2
-  local dir="$work/build/$game" status=0
-  (cd "$dir" && QUORVEX_CONFIG="$work/headless.txt" timeout 120 "./$game" --frames "$frames") ||
-    status=$?
+# NAME DIR EXPECTED STOPPED ARGS...: runs ./NAME ARGS... headless in DIR; its log must hold the
+# line EXPECTED and a stop matching STOPPED, and no warning or error.
+check_game() {
+  local game=$1 dir=$2 expected=$3 stopped=$4 status=0
+  shift 4
+  (cd "$dir" && QUORVEX_CONFIG="$work/headless.txt" timeout 120 "./$game" "$@") || status=$?
   local log="$dir/quorvex.log"
   if [ $status -ne 0 ]; then
     echo "package: $game exited with $status" >&2
@@ -52,15 +64,16 @@ check_example() {
   elif ! grep -qF "$expected" "$log"; then
     echo "package: $game's log lacks '$expected'" >&2
     failed=1
-  elif ! grep -qE "^[0-9:]+ +$frames \*\* Game engine stopped \*\*" "$log"; then
-    echo "package: $game did not stop after $frames frames" >&2
+  elif ! grep -qE "^[0-9:]+ +$stopped \*\* Game engine stopped \*\*" "$log"; then
+    echo "package: $game did not stop as it should ($stopped frames)" >&2
     failed=1
   else
-    echo "package: $game played $frames frames headless and exited 0 ($expected)"
+    echo "package: $game played headless and exited 0 ($expected; $(grep -oE '[0-9]+ \*\* Game engine stopped' "$log" | cut -d' ' -f1) frames)"
     return 0
   fi
   cat "$log" >&2
 }
-check_example rocks "Rocks: the ship is hit."
-check_example snake "Snake: crashed"
+check_game rocks "$work/build/rocks" "Rocks: the ship is hit." "$frames" --frames "$frames"
+check_game snake "$work/build/snake" "Snake: crashed" "$frames" --frames "$frames"
+check_game halvorn "$work/halvorn-build" "Autopilot: level 5 cleared" "[0-9]+" --demo
 exit $failed

@@ -165,6 +165,10 @@ void GameManager::requestStop() {
   wakeSleep();
 }
 
+void GameManager::catchStopSignals() {
+  qx::catchStopSignals([] { GameManager::getInstance().requestStop(); });
+}
+
 void GameManager::shutDown() {
   LogManager& log = LogManager::getInstance();
   m_game_over = true;

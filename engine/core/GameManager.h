@@ -39,6 +39,9 @@ class GameManager : public Manager {
   // run() forgets. For requests from outside the game, such as a termination signal; safe to
   // call from a signal handler.
   void requestStop();
+  // From now on Ctrl-C (SIGINT) and termination requests (SIGTERM) call requestStop(), so that
+  // the program ends the way closing the window ends it, even before the loop has started.
+  void catchStopSignals();
   bool getGameOver() const { return m_game_over; }
   int getFrameTime() const { return m_frame_time; }
   // The number of the current frame; frames completed since run() began.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -170,6 +171,10 @@ std::string solidnessToString(Solidness solidness) {
       return "spectral";
   }
   return "undefined";
+}
+
+int randomNumber() {
+  return std::rand() % 32768;
 }
 
 }  // namespace qx

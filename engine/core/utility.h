@@ -39,4 +39,8 @@ std::string keyToString(Keyboard::Key key);
 // "hard", "soft", "spectral", or "undefined".
 std::string solidnessToString(Solidness solidness);
 
+// A pseudo-random number from 0 to 32767 from the standard library's generator (seeded by the
+// game manager from random_seed), the same range on every platform.
+int randomNumber();
+
 }  // namespace qx

@@ -46,6 +46,9 @@ class DisplayManager : public Manager {
   // Opens the window with the configured size, style, title and font. 0, or -1 on failure.
   int startUp() override;
   void shutDown() override;
+  // Whether the window system answers, so that a window could be opened at all (a program
+  // started without a display is told so before it tries).
+  static bool windowSystemAvailable();
 
   // Draws one character at a world position over a one-cell background rectangle. 0 when
   // drawn; -1 when not started, headless or without a window.

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/core/LogManager.h"
-#include "engine/core/platform.h"
+#include "engine/core/utility.h"
 #include "engine/extras/Firework.h"
 #include "engine/extras/Particle.h"
 

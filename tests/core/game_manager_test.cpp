@@ -306,14 +306,14 @@ TEST(GameManager, WorldSizedToTheWindowMovedEachFrameAndEmptiedAtShutDown) {
   ASSERT_EQ(gm.startUp(), 0);
   qx::WorldManager& world = qx::WorldManager::getInstance();
   EXPECT_TRUE(world.isStarted());
-  EXPECT_TRUE(world.getBoundary() == qx::Box(qx::Vector(0, 0), 100, 30));
-  EXPECT_TRUE(world.getView() == qx::Box(qx::Vector(0, 0), 100, 30));
-  EXPECT_TRUE(world.getViewSlack() == qx::Vector(1.0f / 3.0f, 1.0f / 3.0f));
+  EXPECT_EQ(world.getBoundary(), qx::Box(qx::Vector(0, 0), 100, 30));
+  EXPECT_EQ(world.getView(), qx::Box(qx::Vector(0, 0), 100, 30));
+  EXPECT_EQ(world.getViewSlack(), qx::Vector(1.0f / 3.0f, 1.0f / 3.0f));
 
   auto* p_stepper = new Stepper(3);
   p_stepper->setVelocity(qx::Vector(1, 0));
   gm.run();
-  EXPECT_TRUE(p_stepper->getPosition() == qx::Vector(4, 1));
+  EXPECT_EQ(p_stepper->getPosition(), qx::Vector(4, 1));
   gm.shutDown();
   EXPECT_FALSE(world.isStarted());
   EXPECT_EQ(world.getAllObjects(true).getCount(), 0);

@@ -14,6 +14,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReferenceCharacters.h"
 #include "tests/support/display.h"
+#include "tests/support/glDriver.h"
 #include "tests/support/poll.h"
 #include "tests/support/x11.h"
 
@@ -357,7 +358,8 @@ TEST(Display, ComposedFramesPutIntoTheWindowShowTheWholePicture) {
   const qxtest::PixelRect whole{0, 0, 1024, 768};
   // Wholly on the screen, so that all of it can be read back.
   display.getWindow()->setPosition(sf::Vector2i(0, 0));
-  ASSERT_TRUE(qxtest::waitUntil([&] { return qxtest::WindowShot::capture(id, whole).valid(); }, 20));
+  ASSERT_TRUE(
+      qxtest::waitUntil([&] { return qxtest::WindowShot::capture(id, whole).valid(); }, 20));
   std::mt19937 random(17);
   struct Cell {
     Vector where;
@@ -493,3 +495,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ComposedAtAnySize,
                          [](const testing::TestParamInfo<WindowSize>& info) {
                            return std::string(info.param.name);
                          });
+
+// The driver the window tests keep loaded for the leak check is found where this machine has it.
+TEST(GlDriver, TheSoftwareDriverIsFoundAndKeptLoaded) {
+  EXPECT_NE(qxtest::softwareGlDriver(), "");
+  EXPECT_TRUE(qxtest::keepGlDriverLoaded());
+}

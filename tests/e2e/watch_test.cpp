@@ -4,8 +4,6 @@
 // placed side by side, so that each can be seen whole.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
@@ -19,15 +17,18 @@
 
 #include "tests/e2e/program.h"
 #include "tests/e2e/screen.h"
+#include "tests/support/loopback.h"
 #include "tests/support/poll.h"
 
 using namespace qxtest;
 
 namespace {
 
-// A port of this test's own, away from the usual ones.
+// A loopback port the system found free, picked once for the test (each test is a process of
+// its own), so that tests running side by side never meet on one.
 std::string port() {
-  return std::to_string(20000 + getpid() % 20000);
+  static const std::string picked = std::to_string(freeLoopbackPort());
+  return picked;
 }
 
 const char* const SMALL = "window_horizontal_pixels:512,\nwindow_vertical_pixels:384,\n";

@@ -157,8 +157,7 @@ TEST(Input, MouseEventsInCellsEvenOutsideTheWindow) {
     EXPECT_FALSE(listener.seen[i].keyboard) << i;
     EXPECT_EQ(listener.seen[i].action, want[i].action) << i;
     EXPECT_EQ(listener.seen[i].code, want[i].button) << i;
-    EXPECT_TRUE(listener.seen[i].where == want[i].where)
-        << i << " " << listener.seen[i].where.toString();
+    EXPECT_EQ(listener.seen[i].where, want[i].where) << i;
   }
 }
 

@@ -202,7 +202,7 @@ TEST_F(Network, ListensOnLoopbackOnlyUnlessTold) {
   EXPECT_TRUE(capture.has("NetworkManager::accept(): Error! Not setup as server."));
   EXPECT_EQ(nm.listen(0, "not-an-address"), -1);
   EXPECT_FALSE(nm.isServer());
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   EXPECT_TRUE(nm.isServer());
   EXPECT_EQ(nm.listen(0), -1);  // once
   sockaddr_in where{};
@@ -216,7 +216,7 @@ TEST_F(Network, ListensOnLoopbackOnlyUnlessTold) {
 }
 
 TEST_F(Network, ThreeConnectionsThenTheFourthWaitsAndCloseAllGoesInOrder) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int peer[4];
   std::vector<int> accepted;
   for (int i = 0; i < 3; i++) accepted.push_back(acceptPeer(peer[i]));
@@ -243,7 +243,7 @@ TEST_F(Network, ThreeConnectionsThenTheFourthWaitsAndCloseAllGoesInOrder) {
 }
 
 TEST_F(Network, UnknownSocketsAreRefusedWithTheirLines) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   EXPECT_FALSE(nm.isConnected(-1));
   EXPECT_TRUE(capture.lines().empty() ||
               capture.lines().back().find("isConnected") == std::string::npos);
@@ -259,7 +259,7 @@ TEST_F(Network, UnknownSocketsAreRefusedWithTheirLines) {
 }
 
 TEST_F(Network, ClosingTheFirstMovesTheSecondDownWithItsQueue) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int peer0, peer1;
   int first = acceptPeer(peer0);
   int second = acceptPeer(peer1);
@@ -270,7 +270,7 @@ TEST_F(Network, ClosingTheFirstMovesTheSecondDownWithItsQueue) {
 }
 
 TEST_F(Network, QueuedMessagesGoOutInOrderOnceDue) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int peer;
   int sock = acceptPeer(peer);
   // The loop has not run: the step count is 0. A message due later holds back those behind it.
@@ -285,7 +285,7 @@ TEST_F(Network, QueuedMessagesGoOutInOrderOnceDue) {
 }
 
 TEST_F(Network, MessagesArriveWholeHoweverTheyAreCut) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int peer;
   int sock = acceptPeer(peer);
   // One message a byte at a time, a turn after each byte: nothing until its last byte.
@@ -324,7 +324,7 @@ TEST_F(Network, MessagesArriveWholeHoweverTheyAreCut) {
 
 TEST_F(Network, AnOversizedMessageClosesOnlyItsConnection) {
   qx::Config::getInstance().loadConfig("network_max_message:1000,");
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int bad_peer, good_peer;
   int bad = acceptPeer(bad_peer);
   int good = acceptPeer(good_peer);
@@ -341,7 +341,7 @@ TEST_F(Network, AnOversizedMessageClosesOnlyItsConnection) {
 }
 
 TEST_F(Network, APeerKilledInsideAMessageIsClosedAndNothingElseHappens) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -363,7 +363,7 @@ TEST_F(Network, APeerKilledInsideAMessageIsClosedAndNothingElseHappens) {
 }
 
 TEST_F(Network, ConnectingToAServerRaisesTheConnectEventAndCarriesMessagesBothWays) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int client = nm.connect("127.0.0.1", port);
   ASSERT_GE(client, 0);
   EXPECT_EQ(p_recorder->sockets(qx::NETWORK_CONNECT_EVENT), std::vector<int>{client});
@@ -392,7 +392,7 @@ TEST_F(Network, ConnectingToAServerRaisesTheConnectEventAndCarriesMessagesBothWa
 // once the peer acknowledged them); one that takes them slowly is kept however long that takes.
 TEST_F(Network, APeerThatTakesNothingForTheSendTimeoutIsClosedASlowOneIsKept) {
   qx::Config::getInstance().loadConfig("network_send_timeout:1000,");
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int stalled_peer, slow_peer;
   int stalled = acceptPeer(stalled_peer);
   int slow = acceptPeer(slow_peer);
@@ -439,7 +439,7 @@ TEST_F(Network, APeerThatTakesNothingForTheSendTimeoutIsClosedASlowOneIsKept) {
 // nothing more while whole ones wait; the rest wait, in order, for later turns, none is lost,
 // and the peer's leaving is heard after its last message.
 TEST_F(Network, AFloodOfMessagesIsHandedOnAThousandATurnInOrder) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int peer;
   int sock = acceptPeer(peer);
   const int COUNT = 300000;  // more than one turn reads
@@ -481,7 +481,7 @@ TEST_F(Network, AFloodOfMessagesIsHandedOnAThousandATurnInOrder) {
 // A turn that stops at the bound with only part of a message left reads again next turn: the
 // rest of that message is handed on as soon as it has come.
 TEST_F(Network, APartMessageLeftAtTheBoundDoesNotHoldUpReading) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int peer;
   int sock = acceptPeer(peer);
   std::string thousand;
@@ -500,7 +500,7 @@ TEST_F(Network, APartMessageLeftAtTheBoundDoesNotHoldUpReading) {
 // and thrown away; nothing is handed on, nothing is taken for a framing error, and the peer
 // leaving, politely or with a reset, still closes it.
 TEST_F(Network, ADiscardingConnectionHandsOnNothingAndStillHearsItsPeerLeave) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   EXPECT_EQ(nm.discardIncoming(12345), -1);
   EXPECT_TRUE(capture.has("NetworkManager::discardIncoming(): Error! Socket 12345 not found."));
   struct Leaving {
@@ -557,7 +557,7 @@ TEST_F(Network, ADiscardingConnectionHandsOnNothingAndStillHearsItsPeerLeave) {
 TEST_F(Network, OneTurnReadsAtMostAMebibyteFromAConnection) {
   qx::Config::getInstance().loadConfig("network_max_message:4194304,");
   ASSERT_EQ(qx::NetworkManager::BYTES_PER_TURN, 1 << 20);
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   const std::string message = framed(std::string(3 << 20, 'm'));
   for (bool discarding : {false, true}) {
     SCOPED_TRACE(discarding ? "thrown away" : "framed");
@@ -582,7 +582,7 @@ TEST_F(Network, OneTurnReadsAtMostAMebibyteFromAConnection) {
 // The system hands out the lowest free socket number, so a connection made in a handler right
 // after a close gets the closed one's number: it is a new connection all the same.
 TEST_F(Network, AConnectionClosedByAHandlerStaysClosedWhenItsNumberComesBack) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int peer;
   int sock = acceptPeer(peer);
   int again = -2;
@@ -603,7 +603,7 @@ TEST_F(Network, AConnectionClosedByAHandlerStaysClosedWhenItsNumberComesBack) {
 }
 
 TEST_F(Network, CloseAllClosesWhatItFoundAndShuttingDownRefusesNewConnections) {
-  listen();
+  ASSERT_NO_FATAL_FAILURE(listen());
   int peer0, peer1;
   std::vector<int> found{acceptPeer(peer0), acceptPeer(peer1)};
   std::vector<int> made;

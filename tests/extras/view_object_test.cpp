@@ -73,17 +73,17 @@ TEST(ViewObject, LocationsWithAndWithoutBorder) {
     EXPECT_EQ(qx::locationToString(c.location), c.name);
     ViewObject view;
     view.setLocation(c.location);
-    EXPECT_TRUE(view.getPosition() == c.bordered) << where(view.getPosition());
+    EXPECT_EQ(view.getPosition(), c.bordered);
     view.setBorder(false);
-    EXPECT_TRUE(view.getPosition() == c.plain) << where(view.getPosition());
+    EXPECT_EQ(view.getPosition(), c.plain);
     EXPECT_EQ(view.getLocation(), c.location);
     view.setBorder(true);
-    EXPECT_TRUE(view.getPosition() == c.bordered) << where(view.getPosition());
+    EXPECT_EQ(view.getPosition(), c.bordered);
     // Placed without a border from the start.
     ViewObject plain;
     plain.setBorder(false);
     plain.setLocation(c.location);
-    EXPECT_TRUE(plain.getPosition() == c.plain) << where(plain.getPosition());
+    EXPECT_EQ(plain.getPosition(), c.plain);
   }
   EXPECT_EQ(qx::locationToString(qx::UNDEFINED_LOCATION), "unknown");
   EXPECT_EQ(qx::locationToString(static_cast<qx::ViewObjectLocation>(9)), "unknown");
@@ -110,7 +110,7 @@ TEST(ViewObject, OutOfRangeLocationIsRefusedWithAWarning) {
   view.setModified(0);
   view.setLocation(static_cast<qx::ViewObjectLocation>(9));
   view.setLocation(qx::UNDEFINED_LOCATION);
-  EXPECT_TRUE(view.getPosition() == before);
+  EXPECT_EQ(view.getPosition(), before);
   EXPECT_EQ(view.getLocation(), qx::BOTTOM_RIGHT);
   EXPECT_EQ(view.getModified(), 0u);
   EXPECT_EQ(capture.lines(),

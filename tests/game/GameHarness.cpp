@@ -1,6 +1,5 @@
 #include "tests/game/GameHarness.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
@@ -17,12 +16,12 @@
 #include "engine/world/WorldManager.h"
 #include "game/LevelManager.h"
 #include "game/assets.h"
+#include "tests/support/glDriver.h"
 
 namespace {
-// A real window loads the software OpenGL driver, which is unloaded at exit before the leak
-// check; the check then reports the driver's blocks as lost. Kept loaded, they stay reachable.
-__attribute__((constructor)) void keepGlDriverLoaded() {
-  dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+// Before any window loads the driver (see glDriver.h).
+__attribute__((constructor)) void keepDriver() {
+  qxtest::keepGlDriverLoaded();
 }
 }  // namespace
 

@@ -40,7 +40,7 @@ class InputWitness : public gametest::Listener {
 using AutopilotGame = gametest::GameHarness;
 
 TEST_F(AutopilotGame, ClearsLevelOneWithMouseMovesAndClicksAlone) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   auto p_start = new GameStart;
   p_start->start();
   auto p_pilot = new Autopilot;

@@ -77,7 +77,7 @@ class GameFramesBothWays : public gametest::GameHarness,
 };
 
 TEST_P(GameFramesBothWays, AgreeWithinOneLevel) {
-  start({.window = true});
+  ASSERT_NO_FATAL_FAILURE(start({.window = true}));
   std::string scene = GetParam();
   auto p_start = new GameStart;
   if (scene != "start screen") {

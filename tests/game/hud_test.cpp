@@ -13,7 +13,7 @@ namespace {
 class Hud : public gametest::GameHarness {
  protected:
   void SetUp() override {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     (new GameStart)->start();
     qx::ObjectList views = qx::WorldManager::getInstance().objectsOfType("missileCount");
     ASSERT_EQ(views.getCount(), 2);

@@ -31,7 +31,7 @@ class Blast : public gametest::GameHarness {
   // then runs the frame that deletes them.
   void lastMissileInto(const std::string& type) {
     new GameStart;
-    play();
+    ASSERT_NO_FATAL_FAILURE(play());
     auto p_silo = only<MissileSilo>("MissileSilo");
     while (p_silo->getMissilesLeft() > 1) {
       mouse(qx::CLICKED, qx::Mouse::LEFT, Vector(40, 3));
@@ -69,7 +69,7 @@ TEST_F(Blast, AimsAtTheSiloOnceAtOneCellPerStep) {
     EXPECT_EQ(spriteOf(p_blast), "laserBlast");
     EXPECT_EQ(p_blast->getSolidness(), qx::SOFT);
     EXPECT_EQ(p_blast->getAltitude(), 4);
-    EXPECT_TRUE(p_blast->getPosition() == c.start);
+    EXPECT_EQ(p_blast->getPosition(), c.start);
     EXPECT_EQ(p_blast->getSpeed(), 1.0f);
     EXPECT_NEAR(p_blast->getDirection().getX(), c.direction.getX(), 1e-6);
     EXPECT_NEAR(p_blast->getDirection().getY(), c.direction.getY(), 1e-6);
@@ -131,7 +131,7 @@ TEST_F(Blast, CollisionAndOutLogLines) {
 // and ends the game in that frame.
 TEST_F(Blast, FlyingThroughAWallToTheSilo) {
   new GameStart;
-  play();
+  ASSERT_NO_FATAL_FAILURE(play());
   new LaserBlast(first("target")->getPosition());
   newLines();
   bool over = false;
@@ -150,13 +150,13 @@ TEST_F(Blast, FlyingThroughAWallToTheSilo) {
 // With no missiles left the target fires, but only if it is still there: the last missile
 // hitting it takes it out of the world before the silo says it is out of missiles.
 TEST_F(Blast, TheLastMissileEndingOnAWallFiresTheBlast) {
-  lastMissileInto("Wall");
+  ASSERT_NO_FATAL_FAILURE(lastMissileInto("Wall"));
   EXPECT_EQ(count("LaserBlast"), 1);
   EXPECT_EQ(count("LevelClearScreen"), 0);
 }
 
 TEST_F(Blast, TheLastMissileHittingTheTargetFiresNone) {
-  lastMissileInto("target");
+  ASSERT_NO_FATAL_FAILURE(lastMissileInto("target"));
   EXPECT_EQ(count("LaserBlast"), 0);
   EXPECT_EQ(count("LevelClearScreen"), 1);
 }
@@ -166,7 +166,7 @@ TEST_F(Blast, TheLastMissileHittingTheTargetFiresNone) {
 // and the start screen that began the game stay.
 TEST_F(Blast, TheCleanUpOfALostGame) {
   auto p_start = new GameStart;
-  play();
+  ASSERT_NO_FATAL_FAILURE(play());
   mouse(qx::CLICKED, qx::Mouse::LEFT, Vector(40, 3));
   ASSERT_EQ(count("missile"), 1);
   new Explosion;
@@ -204,7 +204,7 @@ TEST_F(Blast, ASecondBlastOfTheSameGameBringsNoSecondGameOver) {
   new GameStart;
   for (bool same_frame : {true, false}) {
     SCOPED_TRACE(same_frame);
-    play();
+    ASSERT_NO_FATAL_FAILURE(play());
     auto p_first = new LaserBlast(Vector(40, 3));
     auto p_second = new LaserBlast(Vector(40, 3));
     qx::WorldManager::getInstance().markForDelete(p_first);
@@ -224,7 +224,7 @@ TEST_F(Blast, ASecondBlastOfTheSameGameBringsNoSecondGameOver) {
 // begins on level 1.
 TEST_F(Blast, AGameLostDuringTheLevelClearScreenLeavesAnEmptyField) {
   new GameStart;
-  play();
+  ASSERT_NO_FATAL_FAILURE(play());
   auto p_blast = new LaserBlast(first("target")->getPosition());
   mouse(qx::CLICKED, qx::Mouse::LEFT, Vector(40, 3));
   qx::Object* p_missile = first("missile");
@@ -246,7 +246,7 @@ TEST_F(Blast, AGameLostDuringTheLevelClearScreenLeavesAnEmptyField) {
   for (int i = 0; i < 500 && count("GameStart") == 0; i++) frame();
   ASSERT_EQ(count("GameStart"), 1);
   EXPECT_EQ(count("target"), 0);
-  play();
+  ASSERT_NO_FATAL_FAILURE(play());
   EXPECT_EQ(levels.getCurrentLevel(), 0);
   ASSERT_EQ(count("target"), 1);
   EXPECT_EQ(first("target")->getPosition(), Vector(40, 3));

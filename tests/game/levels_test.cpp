@@ -98,7 +98,7 @@ TEST_F(Levels, EachLevelIsBuiltAsLaidOut) {
     Level* p_level = levels.getLevel(i);
     ASSERT_NE(p_level, nullptr);
     EXPECT_EQ(p_level->getName(), layout.name);
-    EXPECT_TRUE(p_level->getTargetPosition() == layout.target);
+    EXPECT_EQ(p_level->getTargetPosition(), layout.target);
     std::vector<qx::Object*> walls = wallsOf(p_level);
     ASSERT_EQ(walls.size(), layout.walls.size());
     for (size_t w = 0; w < walls.size(); w++) {
@@ -145,7 +145,7 @@ TEST_F(Levels, NextLevelMovesOnAndEndsWithTheWinScreen) {
     EXPECT_EQ(activeWallsOf(levels.getLevel(next)), static_cast<int>(LAYOUTS[next].walls.size()));
     EXPECT_EQ(count("Wall"), static_cast<int>(LAYOUTS[next].walls.size()));
     ASSERT_EQ(count("target"), 1);
-    EXPECT_TRUE(first("target")->getPosition() == LAYOUTS[next].target);
+    EXPECT_EQ(first("target")->getPosition(), LAYOUTS[next].target);
   }
   remove(first("target"));
   levels.nextLevel();

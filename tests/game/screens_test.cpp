@@ -166,7 +166,7 @@ TEST_F(Screens, TheWinScreenEndsTheGameAfter264StepsOrOnQ) {
 using ScreensWithoutAssets = gametest::GameHarness;
 
 TEST_F(ScreensWithoutAssets, AGameOverWithoutItsPictureGoesAtOnce) {
-  start({.assets = false, .levels = true});
+  ASSERT_NO_FATAL_FAILURE(start({.assets = false, .levels = true}));
   auto p_over = new GameOver;
   EXPECT_EQ(p_over->getTimeToLive(), 0);
   frame();
@@ -183,7 +183,7 @@ sf::Color background() {
 
 // White on the 3rd step, black on the 6th, and so on: five flashes ending black on the 30th.
 TEST_F(ScreensInAWindow, GameOverFlashesTheBackgroundFiveTimes) {
-  start({.assets = true, .levels = false, .window = true});
+  ASSERT_NO_FATAL_FAILURE(start({.assets = true, .levels = false, .window = true}));
   ASSERT_TRUE(qx::DisplayManager::getInstance().hasWindow());
   ASSERT_EQ(background(), sf::Color::Black);
   new GameOver;

@@ -175,7 +175,7 @@ TEST_F(MissileFlight, StartsThreeCellsAboveTheSiloAtHalfACellPerStepTowardsTheCl
     EXPECT_EQ(missile.getType(), "missile");
     EXPECT_EQ(missile.getSolidness(), qx::SOFT);
     EXPECT_EQ(missile.getPosition(), Vector(40, 18));
-    EXPECT_TRUE(missile.getTarget() == c.target);
+    EXPECT_EQ(missile.getTarget(), c.target);
     EXPECT_NEAR(missile.getVelocity().getX(), c.velocity.getX(), 1e-6);
     EXPECT_NEAR(missile.getVelocity().getY(), c.velocity.getY(), 1e-6);
   }

@@ -162,7 +162,7 @@ TEST_F(TargetTest, AMovingWallTicksTwiceAFrame) {
 // Walls drawn in a window of 40 x 20 cells of 16 x 24 pixels.
 class WallsInAWindow : public gametest::GameHarness {
  protected:
-  void startSmallWindow() {
+  void SetUp() override {
     start({.assets = false,
            .levels = false,
            .window = true,
@@ -174,7 +174,6 @@ class WallsInAWindow : public gametest::GameHarness {
 // A wall of 3 x 2 at (5.7, 3.2) fills the cells from its truncated position: columns 5 to 7,
 // rows 3 and 4, and nothing else.
 TEST_F(WallsInAWindow, AWallDrawsOneCharacterPerCell) {
-  startSmallWindow();
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   ASSERT_TRUE(display.hasWindow());
   display.presentFrame();
@@ -189,7 +188,6 @@ TEST_F(WallsInAWindow, AWallDrawsOneCharacterPerCell) {
 // wall a million cells a side costs what the window's cells cost, and a wall out of view or
 // placed at no number at all costs nothing.
 TEST_F(WallsInAWindow, AWallDrawsOnlyTheCellsInView) {
-  startSmallWindow();
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   ASSERT_TRUE(display.hasWindow());
   std::vector<std::pair<int, int>> every_cell;
@@ -224,7 +222,7 @@ TEST_F(WallsInAWindow, AWallDrawsOnlyTheCellsInView) {
 using NoAssets = gametest::GameHarness;
 
 TEST_F(NoAssets, AnExplosionWithoutItsSpriteGoesOnItsFirstStep) {
-  start({.assets = false, .levels = false});
+  ASSERT_NO_FATAL_FAILURE(start({.assets = false, .levels = false}));
   auto p_explosion = new Explosion;
   EXPECT_EQ(p_explosion->getTimeToLive(), 0);
   frame();

@@ -1,16 +1,14 @@
 #include "tests/support/display.h"
 
-#include <dlfcn.h>
-
 #include "engine/core/Config.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/world/WorldManager.h"
+#include "tests/support/glDriver.h"
 
 namespace {
-// The software OpenGL driver is unloaded at exit, before the leak check, which then finds the
-// blocks the driver still held and reports them as lost. Kept loaded, they stay reachable.
-__attribute__((constructor)) void keepGlDriverLoaded() {
-  dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+// Before any window loads the driver (see glDriver.h).
+__attribute__((constructor)) void keepDriver() {
+  qxtest::keepGlDriverLoaded();
 }
 }  // namespace
 

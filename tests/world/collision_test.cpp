@@ -123,8 +123,7 @@ TEST(Collision, NormalsOfSidesAndCorners) {
   for (const Case& c : cases) {
     Probe mover("mover", c.from, qx::SPECTRAL);
     mover.setVelocity(c.velocity);
-    EXPECT_TRUE(qx::getNormal(&mover, &wall) == c.normal)
-        << "from " << c.from.toString() << " got " << qx::getNormal(&mover, &wall).toString();
+    EXPECT_EQ(qx::getNormal(&mover, &wall), c.normal) << "from " << c.from;
   }
 
   LogCapture capture;

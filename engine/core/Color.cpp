@@ -21,7 +21,7 @@ bool isNamed(Color color) {
 void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& b) {
   if (color == CUSTOM) return;
   if (!isNamed(color)) {
-    LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.",
+    LogManager::getInstance().writeLog(LOG_DETAIL, "colorToRGB(): Color %d not supported.",
                                        static_cast<int>(color));
     return;
   }

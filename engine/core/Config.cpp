@@ -66,8 +66,8 @@ void setInt(const char* key, const std::string& value, int& setting, int min = I
     return;
   }
   std::string allowed = parsed == Parsed::NOT_A_NUMBER ? "a number"
-                        : parsed == Parsed::TOO_LARGE   ? "a number that fits an int"
-                                                        : allowedText(min, max);
+                        : parsed == Parsed::TOO_LARGE  ? "a number that fits an int"
+                                                       : allowedText(min, max);
   refuse(key, value, allowed, std::to_string(setting));
 }
 
@@ -81,8 +81,8 @@ void setFontScale(const std::string& value, float& setting) {
   const char* p_begin = value.c_str();
   char* p_end = nullptr;
   double number = std::strtod(p_begin, &p_end);
-  bool valid = p_end != p_begin && number > 0 && number <= FONT_SCALE_MAX &&
-               static_cast<float>(number) > 0;
+  bool valid =
+      p_end != p_begin && number > 0 && number <= FONT_SCALE_MAX && static_cast<float>(number) > 0;
   if (valid) {
     setting = static_cast<float>(number);
     return;
@@ -190,8 +190,8 @@ std::string Config::readConfig() const {
   std::string name = p_env ? p_env : CONFIG_FILE_DEFAULT;
   std::ifstream file(name);
   if (!file.is_open()) {
-    logger().writeLog(
-        1, "Config::readConfig(): Cannot open Quorvex configuration file '%s'.", name.c_str());
+    logger().writeLog(1, "Config::readConfig(): Cannot open Quorvex configuration file '%s'.",
+                      name.c_str());
     return "";
   }
   std::string text;
@@ -275,9 +275,8 @@ void Config::loadConfig(std::string text) {
       {"quadtree_depth",
        [](Config& c, const std::string& v) { setInt("quadtree_depth", v, c.m_quadtree_depth); }},
       {"quadtree_threshold",
-       [](Config& c, const std::string& v) {
-         setInt("quadtree_threshold", v, c.m_quadtree_threshold);
-       }},
+       [](Config& c,
+          const std::string& v) { setInt("quadtree_threshold", v, c.m_quadtree_threshold); }},
       {"signals", [](Config& c, const std::string& v) { setBool(v, c.m_signals); }},
   };
   const int previous_h_chars = m_window_horizontal_chars;
@@ -298,27 +297,27 @@ void Config::loadConfig(std::string text) {
 
 void Config::logConfig() const {
   const LogManager& log = logger();
-  log.writeLog(1, "-----------------------------------");
-  log.writeLog(1, "Quorvex configuration:");
-  log.writeLog(1, "  Window horizontal pixels: %d", m_window_horizontal_pixels);
-  log.writeLog(1, "  Window vertical pixels: %d", m_window_vertical_pixels);
-  log.writeLog(1, "  Window horizontal characters: %d", m_window_horizontal_chars);
-  log.writeLog(1, "  Window vertical characters: %d", m_window_vertical_chars);
-  log.writeLog(1, "  Window background color: %d", m_window_background_color);
-  log.writeLog(1, "  Frame time: %d", m_frame_time);
-  log.writeLog(1, "  Window style: %d", m_window_style);
-  log.writeLog(1, "  Window state: %s", m_window_state != 0 ? "fullscreen" : "default");
-  log.writeLog(1, "  Window title: %s", m_window_title.c_str());
-  log.writeLog(1, "  Show mouse: %s", boolText(m_show_mouse));
-  log.writeLog(1, "  Headless: %s", boolText(m_headless));
-  log.writeLog(1, "  Font file: %s", m_font_file.c_str());
-  log.writeLog(1, "  Log file: %s", m_logfile.c_str());
-  log.writeLog(1, "  Random seed: %d", m_random_seed);
-  log.writeLog(1, "  Networking: %s", boolText(m_networking));
-  log.writeLog(1, "  Scene graph: grid");
-  log.writeLog(1, "  Grid width: %d", m_grid_width);
-  log.writeLog(1, "  Grid height: %d", m_grid_height);
-  log.writeLog(1, "-----------------------------------");
+  log.writeLog(LOG_PROGRESS, "-----------------------------------");
+  log.writeLog(LOG_PROGRESS, "Quorvex configuration:");
+  log.writeLog(LOG_PROGRESS, "  Window horizontal pixels: %d", m_window_horizontal_pixels);
+  log.writeLog(LOG_PROGRESS, "  Window vertical pixels: %d", m_window_vertical_pixels);
+  log.writeLog(LOG_PROGRESS, "  Window horizontal characters: %d", m_window_horizontal_chars);
+  log.writeLog(LOG_PROGRESS, "  Window vertical characters: %d", m_window_vertical_chars);
+  log.writeLog(LOG_PROGRESS, "  Window background color: %d", m_window_background_color);
+  log.writeLog(LOG_PROGRESS, "  Frame time: %d", m_frame_time);
+  log.writeLog(LOG_PROGRESS, "  Window style: %d", m_window_style);
+  log.writeLog(LOG_PROGRESS, "  Window state: %s", m_window_state != 0 ? "fullscreen" : "default");
+  log.writeLog(LOG_PROGRESS, "  Window title: %s", m_window_title.c_str());
+  log.writeLog(LOG_PROGRESS, "  Show mouse: %s", boolText(m_show_mouse));
+  log.writeLog(LOG_PROGRESS, "  Headless: %s", boolText(m_headless));
+  log.writeLog(LOG_PROGRESS, "  Font file: %s", m_font_file.c_str());
+  log.writeLog(LOG_PROGRESS, "  Log file: %s", m_logfile.c_str());
+  log.writeLog(LOG_PROGRESS, "  Random seed: %d", m_random_seed);
+  log.writeLog(LOG_PROGRESS, "  Networking: %s", boolText(m_networking));
+  log.writeLog(LOG_PROGRESS, "  Scene graph: grid");
+  log.writeLog(LOG_PROGRESS, "  Grid width: %d", m_grid_width);
+  log.writeLog(LOG_PROGRESS, "  Grid height: %d", m_grid_height);
+  log.writeLog(LOG_PROGRESS, "-----------------------------------");
 }
 
 }  // namespace qx

@@ -57,12 +57,12 @@ int GameManager::startUp() {
   std::string directory;
   if (workingDirectory(directory, WORKING_DIRECTORY_BUFFER) != 0)
     directory = "(full path too long)";
-  log.writeLog(1, "Working directory:");
-  log.writeLog(1, "  %s", directory.c_str());
-  log.writeLog(1, "Log Manager started.");
+  log.writeLog(LOG_PROGRESS, "Working directory:");
+  log.writeLog(LOG_PROGRESS, "  %s", directory.c_str());
+  log.writeLog(LOG_PROGRESS, "Log Manager started.");
 
   m_frame_time = config.getFrameTime();
-  log.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", m_frame_time);
+  log.writeLog(LOG_DETAIL, "GameManager::startUp(): frame time is %d milliseconds", m_frame_time);
 
   const EngineParts& parts = engineParts();
   for (int i = 0; i < parts.manager_count; i++) {
@@ -73,7 +73,7 @@ int GameManager::startUp() {
       m_failure = entry.why();
       return -1;
     }
-    log.writeLog(1, "%s", entry.started);
+    log.writeLog(LOG_PROGRESS, "%s", entry.started);
   }
 
   // The world and the view start as large as the window, in character cells.
@@ -82,24 +82,26 @@ int GameManager::startUp() {
   long long seed = config.getRandomSeed();
   if (seed == 0) seed = calendarTime();
   if (static_cast<std::uint32_t>(seed) != 0xFFFFFFFFu) {
-    log.writeLog(10, "GameManager()::startUp(): srand() seed with %d", static_cast<int>(seed));
+    log.writeLog(LOG_FEATURE, "GameManager()::startUp(): srand() seed with %d",
+                 static_cast<int>(seed));
     std::srand(static_cast<unsigned int>(seed));
   }
 
   if (requestTimerResolution() == TIMER_NOT_ACCEPTED) {
-    log.writeLog(1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
+    log.writeLog(LOG_PROGRESS,
+                 "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
   }
 
   m_game_over = false;
   Manager::startUp();
-  log.writeLog(1, "GameManager successfully started.");
+  log.writeLog(LOG_PROGRESS, "GameManager successfully started.");
   return 0;
 }
 
 void GameManager::run() {
   LogManager& log = LogManager::getInstance();
   Clock clock;
-  log.writeLog(1, "GameManager::run(): starting game loop");
+  log.writeLog(LOG_PROGRESS, "GameManager::run(): starting game loop");
   m_game_over = false;
   // A game over from before this loop is forgotten, and so is the wake it left.
   clearWake();
@@ -138,7 +140,7 @@ void GameManager::run() {
     m_step_count++;
   } while (!m_game_over && !m_stop_requested);
 
-  log.writeLog(1, "GameManager::run(): end of game loop");
+  log.writeLog(LOG_PROGRESS, "GameManager::run(): end of game loop");
 }
 
 void GameManager::setStepping(Stepping stepping, std::function<void()> outside_turn) {
@@ -173,7 +175,8 @@ void GameManager::shutDown() {
   LogManager& log = LogManager::getInstance();
   m_game_over = true;
   if (releaseTimerResolution() == TIMER_NOT_ACCEPTED) {
-    log.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
+    log.writeLog(LOG_PROGRESS,
+                 "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
   }
 
   const EngineParts& parts = engineParts();
@@ -181,7 +184,7 @@ void GameManager::shutDown() {
     Manager& manager = parts.managers[i].manager();
     if (!manager.isStarted()) continue;
     manager.shutDown();
-    log.writeLog(1, "%s", parts.managers[i].stopped);
+    log.writeLog(LOG_PROGRESS, "%s", parts.managers[i].stopped);
   }
 
   log.writeLog("%s", BANNER_RULE);

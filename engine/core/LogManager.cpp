@@ -45,13 +45,13 @@ int LogManager::startUp() {
   }
   flushFileOnCrash(m_p_file);
   Manager::startUp();
-  writeLog(5, "LogManager::startUp(): successfully started.");
+  writeLog(LOG_DETAIL, "LogManager::startUp(): successfully started.");
   return 0;
 }
 
 void LogManager::shutDown() {
   Manager::shutDown();
-  writeLog(5, "LogManager::shutDown(): successfully stopped.");
+  writeLog(LOG_DETAIL, "LogManager::shutDown(): successfully stopped.");
   flushFileOnCrash(nullptr);
   if (m_p_file) {
     std::fclose(m_p_file);

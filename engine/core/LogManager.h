@@ -11,6 +11,21 @@
 
 namespace qx {
 
+// The levels of levelled lines, from the most general to the most detailed. A levelled line is
+// written only when its level is at most the log level (0 unless a game raises it), so these
+// are all quiet by default; the level-free writeLog() always writes.
+enum LogLevel : int {
+  LOG_PROGRESS = 1,     // progress, warnings and errors of general interest
+  LOG_MANAGER = 2,      // a manager's lesser start and stop details
+  LOG_DETAIL = 5,       // managers' and features' details: started, sizes, notes, limits met
+  LOG_FEATURE = 10,     // a feature's own steps: the splash, the random seed
+  LOG_TRACE = 15,       // traces: input, networking, sprite reading
+  LOG_TRACE_FINE = 20,  // finer traces: serialization's steps, connections at their limit
+  LOG_ATTRIBUTES = 25,  // each attribute a record writes or reads, the parser's allocations
+  LOG_PARSER = 28,      // the configuration parser's tokens
+  LOG_CELLS = 30,       // cell-to-pixel conversions
+};
+
 class LogManager : public Manager {
  public:
   static LogManager& getInstance();

@@ -15,8 +15,8 @@ bool Manager::isValid(std::string) {
 
 int Manager::startUp() {
   if (m_is_started) {
-    LogManager::getInstance().writeLog(1, "Manager::startUp(): Warning! %s already started.",
-                                       m_type.c_str());
+    LogManager::getInstance().writeLog(
+        LOG_PROGRESS, "Manager::startUp(): Warning! %s already started.", m_type.c_str());
   }
   m_is_started = true;
   return 0;
@@ -24,8 +24,8 @@ int Manager::startUp() {
 
 void Manager::shutDown() {
   if (!m_is_started) {
-    LogManager::getInstance().writeLog(1, "Manager::shutDown(): Warning! %s not started.",
-                                       m_type.c_str());
+    LogManager::getInstance().writeLog(
+        LOG_PROGRESS, "Manager::shutDown(): Warning! %s not started.", m_type.c_str());
   }
   m_is_started = false;
 }
@@ -94,7 +94,8 @@ int Manager::onEvent(const Event* p_event) {
     return 0;
   }
   if (!isValid(type)) {
-    LogManager::getInstance().writeLog(1, "Manager(%s)::onEvent(): Error! Event type %s not valid.",
+    LogManager::getInstance().writeLog(LOG_PROGRESS,
+                                       "Manager(%s)::onEvent(): Error! Event type %s not valid.",
                                        m_type.c_str(), type.c_str());
     return 0;
   }

@@ -53,7 +53,7 @@ bool parseEntries(const std::string& text) {
   g_match.count = 0;
   int slots = 1;
   for (char c : text) slots += c == ',';
-  log.writeLog(25, "match(): number of elements allocated is %d", slots);
+  log.writeLog(LOG_ATTRIBUTES, "match(): number of elements allocated is %d", slots);
   try {
     g_match.keys.assign(slots, std::string());
   } catch (const std::bad_alloc&) {
@@ -75,23 +75,23 @@ bool parseEntries(const std::string& text) {
   char* p_entries = nullptr;
   for (char* p_element = strtok_r(p_copy, ",", &p_entries); p_element;
        p_element = strtok_r(nullptr, ",", &p_entries)) {
-    log.writeLog(25, "\titem number %d", g_match.count);
-    log.writeLog(28, "\tp_element is '%s' (%p)", p_element, static_cast<void*>(p_element));
+    log.writeLog(LOG_ATTRIBUTES, "\titem number %d", g_match.count);
+    log.writeLog(LOG_PARSER, "\tp_element is '%s' (%p)", p_element, static_cast<void*>(p_element));
     char* p_pieces = nullptr;
     char* p_token = strtok_r(p_element, ":", &p_pieces);
-    log.writeLog(28, "\ttoken is '%s' (%p)", p_token ? p_token : "(null)",
+    log.writeLog(LOG_PARSER, "\ttoken is '%s' (%p)", p_token ? p_token : "(null)",
                  static_cast<void*>(p_token));
     if (!p_token) break;
     g_match.keys[g_match.count] = p_token;
-    log.writeLog(25, "\tkey %s", p_token);
+    log.writeLog(LOG_ATTRIBUTES, "\tkey %s", p_token);
     char* p_value = strtok_r(nullptr, ":", &p_pieces);
     g_match.vals[g_match.count] = p_value ? p_value : "";
-    log.writeLog(25, "\tval %s", g_match.vals[g_match.count].c_str());
+    log.writeLog(LOG_ATTRIBUTES, "\tval %s", g_match.vals[g_match.count].c_str());
     g_match.count++;
   }
-  log.writeLog(25, "match(): parsed.");
+  log.writeLog(LOG_ATTRIBUTES, "match(): parsed.");
   for (int i = 0; i < g_match.count; i++) {
-    log.writeLog(28, "\t%d  %s : %s", i, g_match.keys[i].c_str(), g_match.vals[i].c_str());
+    log.writeLog(LOG_PARSER, "\t%d  %s : %s", i, g_match.keys[i].c_str(), g_match.vals[i].c_str());
   }
   std::free(p_copy);
   return true;
@@ -101,11 +101,12 @@ bool parseEntries(const std::string& text) {
 
 std::string match(std::string text, std::string key) {
   const LogManager& log = LogManager::getInstance();
-  log.writeLog(25, "match(\"%s\", \"%s\")", text.c_str(), key.c_str());
+  log.writeLog(LOG_ATTRIBUTES, "match(\"%s\", \"%s\")", text.c_str(), key.c_str());
   if (!text.empty() && !parseEntries(withoutSpace(text))) return "";
-  log.writeLog(25, "match(): Looking for match '%s' among %d items.", key.c_str(), g_match.count);
+  log.writeLog(LOG_ATTRIBUTES, "match(): Looking for match '%s' among %d items.", key.c_str(),
+               g_match.count);
   for (int i = 0; i < g_match.count; i++) {
-    log.writeLog(28, "match(): %d: %s == %s?", i, g_match.keys[i].c_str(), key.c_str());
+    log.writeLog(LOG_PARSER, "match(): %d: %s == %s?", i, g_match.keys[i].c_str(), key.c_str());
     if (g_match.keys[i] == key) return g_match.vals[i];
   }
   return "";

@@ -11,9 +11,9 @@ sf::Color colorToSFML(Color color) {
   if (color >= BLACK && color <= WHITE) {
     colorToRGB(color, r, g, b);
   } else if (color == CUSTOM) {
-    LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
+    LogManager::getInstance().writeLog(LOG_DETAIL, "colorToSFML(): Color is CUSTOM.");
   } else {
-    LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.",
+    LogManager::getInstance().writeLog(LOG_DETAIL, "colorToSFML(): Color %d not supported.",
                                        static_cast<int>(color));
   }
   return sf::Color(r, g, b, 255);

@@ -77,7 +77,7 @@ int DisplayManager::startUp() {
   m_failure.clear();
 
   if (m_headless) {
-    logger().writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
+    logger().writeLog(LOG_PROGRESS, "DisplayManager::startUp(): no graphics in headless mode.");
   } else {
     // SFML ends the program when it cannot reach the window system; find out first.
     if (!windowSystemAvailable()) {
@@ -86,7 +86,7 @@ int DisplayManager::startUp() {
       return -1;
     }
     sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
-    logger().writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
+    logger().writeLog(LOG_DETAIL, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
                       static_cast<int>(desktop.width), static_cast<int>(desktop.height));
     if (m_window_horizontal_pixels == 0)
       m_window_horizontal_pixels = static_cast<int>(desktop.width);
@@ -133,7 +133,8 @@ int DisplayManager::startUp() {
         static_cast<int>(size.y) == m_window_vertical_pixels &&
         m_p_drawing->picture.open(m_p_window->getSystemHandle(), m_window_horizontal_pixels,
                                   m_window_vertical_pixels))
-      logger().writeLog(5, "DisplayManager::startUp(): composed frames go straight to the window.");
+      logger().writeLog(LOG_DETAIL,
+                        "DisplayManager::startUp(): composed frames go straight to the window.");
     m_p_drawing->canvas.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(),
                               cellWidth(), cellHeight(), m_window_horizontal_pixels,
                               m_window_vertical_pixels, &m_p_drawing->picture);
@@ -142,7 +143,7 @@ int DisplayManager::startUp() {
     m_window_drawn = true;
   }
   Manager::startUp();
-  logger().writeLog(5, "DisplayManager::startUp(): successfully started.");
+  logger().writeLog(LOG_DETAIL, "DisplayManager::startUp(): successfully started.");
   return 0;
 }
 
@@ -154,7 +155,7 @@ void DisplayManager::shutDown() {
   m_p_drawing->p_text.reset();
   m_p_drawing->batch.setup(nullptr, 0, 0, 0, 0, 0);
   Manager::shutDown();
-  logger().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
+  logger().writeLog(LOG_DETAIL, "DisplayManager::shutDown(): successfully stopped.");
 }
 
 int DisplayManager::getComposeFrom() const {
@@ -317,7 +318,7 @@ float cellHeight() {
 
 Vector spacesToPixels(Vector spaces) {
   Vector pixels(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
-  LogManager::getInstance().writeLog(30,
+  LogManager::getInstance().writeLog(LOG_CELLS,
                                      "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
                                      spaces.getX(), spaces.getY(), pixels.getX(), pixels.getY());
   return pixels;
@@ -325,7 +326,7 @@ Vector spacesToPixels(Vector spaces) {
 
 Vector pixelsToSpaces(Vector pixels) {
   Vector spaces(pixels.getX() / cellWidth(), pixels.getY() / cellHeight());
-  LogManager::getInstance().writeLog(30,
+  LogManager::getInstance().writeLog(LOG_CELLS,
                                      "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)",
                                      pixels.getX(), pixels.getY(), spaces.getX(), spaces.getY());
   return spaces;

@@ -103,7 +103,7 @@ int Shape::deserialize(std::istream& stream) {
 void Shape::draw(Vector world_position) {
   DisplayManager& display = DisplayManager::getInstance();
   if (!display.isStarted() || !display.hasWindow()) {
-    logger().writeLog(5, "Shape::draw(): DisplayManager window not defined.");
+    logger().writeLog(LOG_DETAIL, "Shape::draw(): DisplayManager window not defined.");
     return;
   }
   Vector p = spacesToPixels(worldToView(world_position));
@@ -136,7 +136,7 @@ void Shape::draw(Vector world_position) {
     default:
       return;
   }
-  logger().writeLog(25, "Shape::draw(): Drawing at (%.2f, %.2f)", p.getX(), p.getY());
+  logger().writeLog(LOG_ATTRIBUTES, "Shape::draw(): Drawing at (%.2f, %.2f)", p.getX(), p.getY());
 
   sf::Transform place;
   place.translate(corner).rotate(turn);

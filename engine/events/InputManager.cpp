@@ -161,7 +161,7 @@ int InputManager::startUp() {
     return -1;
   }
   if (Config::getInstance().getHeadless()) {
-    logger().writeLog(1, "InputManager::startUp(): no input in headless mode.");
+    logger().writeLog(LOG_PROGRESS, "InputManager::startUp(): no input in headless mode.");
   } else {
     DisplayManager& display = DisplayManager::getInstance();
     if (!display.isStarted()) {
@@ -170,24 +170,24 @@ int InputManager::startUp() {
     }
     if (sf::RenderWindow* p_window = display.getWindow()) {
       p_window->setKeyRepeatEnabled(false);
-      logger().writeLog(2, "InputManager::startUp(): Keyboard repeated disabled.");
+      logger().writeLog(LOG_MANAGER, "InputManager::startUp(): Keyboard repeated disabled.");
     } else {
       logger().writeLog(
           "InputManager::startUp(): Warning! DisplayManager null. Cannot disable keyboard repeat.");
     }
   }
   Manager::startUp();
-  logger().writeLog(5, "InputManager::startUp(): successfully started.");
+  logger().writeLog(LOG_DETAIL, "InputManager::startUp(): successfully started.");
   return 0;
 }
 
 void InputManager::shutDown() {
   if (sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow()) {
     p_window->setKeyRepeatEnabled(true);
-    logger().writeLog(2, "InputManager::shutDown(): Keyboard repeat enabled.");
+    logger().writeLog(LOG_MANAGER, "InputManager::shutDown(): Keyboard repeat enabled.");
   }
   Manager::shutDown();
-  logger().writeLog(5, "InputManager::shutDown(): successfully stopped.");
+  logger().writeLog(LOG_DETAIL, "InputManager::shutDown(): successfully stopped.");
 }
 
 EventKeyboard InputManager::toEventKeyboard(const sf::Event& event) const {
@@ -200,11 +200,12 @@ EventKeyboard InputManager::toEventKeyboard(const sf::Event& event) const {
   Keyboard::Key key = engineKey(event.key.code);
   std::string description = keyDescription(event.key.code);
   if (key == Keyboard::UNDEFINED_KEY) {
-    logger().writeLog(1, "InputManager::toEventKeyboard(): Warning key '%s' not handled.",
+    logger().writeLog(LOG_PROGRESS,
+                      "InputManager::toEventKeyboard(): Warning key '%s' not handled.",
                       description.c_str());
   }
   keyboard.setKey(key);
-  logger().writeLog(15, "InputManager::toEventKeyboard(): Keyboard event '%s' (%s)",
+  logger().writeLog(LOG_TRACE, "InputManager::toEventKeyboard(): Keyboard event '%s' (%s)",
                     keyToString(key).c_str(), description.c_str());
   return keyboard;
 }
@@ -212,7 +213,8 @@ EventKeyboard InputManager::toEventKeyboard(const sf::Event& event) const {
 bool InputManager::handleEvent(const sf::Event& event) {
   switch (event.type) {
     case sf::Event::Closed:
-      logger().writeLog(1, "InputManager::getInput(): Window closed. Setting game over.");
+      logger().writeLog(LOG_PROGRESS,
+                        "InputManager::getInput(): Window closed. Setting game over.");
       GameManager::getInstance().setGameOver(true);
       // A closed window is the player leaving: no later loop (after the splash screen, say)
       // may carry on without one.

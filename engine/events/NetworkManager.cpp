@@ -105,7 +105,7 @@ int NetworkManager::startUp() {
     return -1;
   }
   Manager::startUp();
-  logger().writeLog(5, "NetworkManager::startUp(): successfully started.");
+  logger().writeLog(LOG_DETAIL, "NetworkManager::startUp(): successfully started.");
   return 0;
 }
 
@@ -119,7 +119,7 @@ void NetworkManager::shutDown() {
     m_sock = -1;
   }
   Manager::shutDown();
-  logger().writeLog(5, "NetworkManager::shutDown(): successfully stopped.");
+  logger().writeLog(LOG_DETAIL, "NetworkManager::shutDown(): successfully stopped.");
 }
 
 int NetworkManager::listen(int port, const std::string& address) {
@@ -142,8 +142,8 @@ int NetworkManager::listen(int port, const std::string& address) {
     return -1;
   }
   m_sock = sock;
-  logger().writeLog(1, "NetworkManager::listen(): Listening at %s port %d.", address.c_str(),
-                    getListenPort());
+  logger().writeLog(LOG_PROGRESS, "NetworkManager::listen(): Listening at %s port %d.",
+                    address.c_str(), getListenPort());
   return 0;
 }
 
@@ -164,14 +164,15 @@ int NetworkManager::accept() {
   }
   if (refuseWhileStopping("accept")) return -2;
   if (getConnectionCount() >= m_max_connections) {
-    logger().writeLog(20, "NetworkManager::accept(): Won't check for new connetions since at max.");
-    logger().writeLog(20, "\tUse NM.setMaxConnections() to change max.");
+    logger().writeLog(LOG_TRACE_FINE,
+                      "NetworkManager::accept(): Won't check for new connetions since at max.");
+    logger().writeLog(LOG_TRACE_FINE, "\tUse NM.setMaxConnections() to change max.");
     return -1;
   }
   int error = 0;
   const int sock = acceptWaiting(m_sock, error);
   if (sock < 0 && error == 0) {
-    logger().writeLog(15, "NetworkManager::accept(): No new connection. Not blocking.");
+    logger().writeLog(LOG_TRACE, "NetworkManager::accept(): No new connection. Not blocking.");
     return -1;
   }
   if (sock < 0) {
@@ -179,7 +180,7 @@ int NetworkManager::accept() {
     logSystemError(error);
     return -2;
   }
-  logger().writeLog(1, "NetworkManager::accept(): New connection, socket %d.", sock);
+  logger().writeLog(LOG_PROGRESS, "NetworkManager::accept(): New connection, socket %d.", sock);
   addConnection(sock);
   EventNetworkAccept accepted(ACCEPT);
   accepted.setSocket(sock);
@@ -204,7 +205,7 @@ int NetworkManager::connect(const std::string& host, int port, int timeout_ms) {
     logSystemError(error);
     return -1;
   }
-  logger().writeLog(1, "NetworkManager::connect(): Connected to %s port %d, socket %d.",
+  logger().writeLog(LOG_PROGRESS, "NetworkManager::connect(): Connected to %s port %d, socket %d.",
                     host.c_str(), port, sock);
   addConnection(sock);
   EventNetworkConnect connected(CONNECT);
@@ -319,7 +320,7 @@ int NetworkManager::flush(int index) {
       logger().writeLog("NetworkManager::send(): Error! Return is -1.");
       logSystemError(sent.error);
       if (connectionGone(sent.error)) {
-        logger().writeLog(1, "\tsocket is closed");
+        logger().writeLog(LOG_PROGRESS, "\tsocket is closed");
         closeAt(index);
       }
       return -1;
@@ -348,7 +349,7 @@ int NetworkManager::send(const void* buffer, int bytes, int sock) {
     logger().writeLog("NetworkManager::send(): Error! No message of %d bytes to send.", bytes);
     return -1;
   }
-  logger().writeLog(15, "NetworkManager::send(): Socket %d. Calling ::send()...", sock);
+  logger().writeLog(LOG_TRACE, "NetworkManager::send(): Socket %d. Calling ::send()...", sock);
   int index = indexOf(sock);
   Stream& stream = m_streams[index];
   const std::size_t waited = stream.out.size() - stream.out_sent;
@@ -365,7 +366,7 @@ int NetworkManager::send(const void* buffer, int bytes, int sock) {
     return -1;
   }
   if (waiting > 0 && waited == 0) {
-    logger().writeLog(5,
+    logger().writeLog(LOG_DETAIL,
                       "NetworkManager::send(): %d of %d bytes sent; the rest waits for the peer.",
                       bytes + FRAME_HEADER - waiting, bytes + FRAME_HEADER);
   }
@@ -501,7 +502,8 @@ void NetworkManager::closeEnded(int index) {
     logger().writeLog("NetworkManager::receive(): Error! Socket %d:", sock);
     logSystemError(stream.end_error);
   } else {
-    logger().writeLog(1, "NetworkManager::receive(): Socket %d closed by the peer.", sock);
+    logger().writeLog(LOG_PROGRESS, "NetworkManager::receive(): Socket %d closed by the peer.",
+                      sock);
   }
   if (!stream.in.empty()) {
     logger().writeLog(

@@ -105,14 +105,14 @@ void MirrorServer::join(int sock) {
   }
   m_heard_from[sock] = std::chrono::steady_clock::now();
   m_joining.insert(sock);
-  logger().writeLog(1, "WorldMirror: a watcher joined on socket %d.", sock);
+  logger().writeLog(LOG_PROGRESS, "WorldMirror: a watcher joined on socket %d.", sock);
 }
 
 void MirrorServer::left(int sock) {
   m_heard_from.erase(sock);
   if (m_watchers.erase(sock) + m_joining.erase(sock) > 0) {
-    logger().writeLog(1, "WorldMirror: the watcher on socket %d left after %lld bytes.", sock,
-                      getBytesSent(sock));
+    logger().writeLog(LOG_PROGRESS, "WorldMirror: the watcher on socket %d left after %lld bytes.",
+                      sock, getBytesSent(sock));
   }
 }
 

@@ -53,7 +53,7 @@ const Vector EMBLEM_OFFSET(24, 1);
 
 int splash() {
   LogManager& log = LogManager::getInstance();
-  log.writeLog(10, "splash(): Started.");
+  log.writeLog(LOG_FEATURE, "splash(): Started.");
   GameManager& game = GameManager::getInstance();
   if (!game.isStarted()) {
     // Worded as log readers expect it, misspelling included.
@@ -62,7 +62,7 @@ int splash() {
   }
   new Splash;
   game.run();
-  log.writeLog(10, "splash(): Finished.");
+  log.writeLog(LOG_FEATURE, "splash(): Finished.");
   return 0;
 }
 

@@ -156,14 +156,14 @@ int ViewObject::draw() {
 }
 
 int ViewObject::serialize(std::ostream& stream, unsigned attr) {
-  logger().writeLog(20, "ViewObject::serialize(): serializing attributes");
-  logger().writeLog(20, "ViewObject::serialize(): attr is %u, modified is %u (%s)", attr,
-                    getModified(), yesNo(getModified() != 0));
+  logger().writeLog(LOG_TRACE_FINE, "ViewObject::serialize(): serializing attributes");
+  logger().writeLog(LOG_TRACE_FINE, "ViewObject::serialize(): attr is %u, modified is %u (%s)",
+                    attr, getModified(), yesNo(getModified() != 0));
   // Taken before the object's part clears its own bits; it leaves these two alone.
   const std::uint32_t chosen = (attr != 0 ? attr : getModified()) & (VALUE | APPEARANCE);
   Object::serialize(stream, attr);
   if (chosen & VALUE) {
-    logger().writeLog(25, "\tVALUE");
+    logger().writeLog(LOG_ATTRIBUTES, "\tVALUE");
     bytes::put(stream, m_value);
   }
   if (chosen & APPEARANCE) writeAppearance(stream);
@@ -174,17 +174,17 @@ int ViewObject::serialize(std::ostream& stream, unsigned attr) {
 
 void ViewObject::writeAppearance(std::ostream& stream) const {
   const LogManager& log = logger();
-  log.writeLog(25, "\tAPPEARANCE");
+  log.writeLog(LOG_ATTRIBUTES, "\tAPPEARANCE");
   bytes::putString(stream, m_view_string);
-  log.writeLog(25, "\tVIEW_STRING: %s", m_view_string.c_str());
+  log.writeLog(LOG_ATTRIBUTES, "\tVIEW_STRING: %s", m_view_string.c_str());
   bytes::putBool(stream, m_border);
-  log.writeLog(25, "\tBORDER: %s", yesNo(m_border));
+  log.writeLog(LOG_ATTRIBUTES, "\tBORDER: %s", yesNo(m_border));
   bytes::put<std::int32_t>(stream, m_color);
-  log.writeLog(25, "\tCOLOR: %s", toString(m_color).c_str());
+  log.writeLog(LOG_ATTRIBUTES, "\tCOLOR: %s", toString(m_color).c_str());
   bytes::put<std::int32_t>(stream, m_location);
-  log.writeLog(25, "\tLOCATION: %s", locationToString(m_location).c_str());
+  log.writeLog(LOG_ATTRIBUTES, "\tLOCATION: %s", locationToString(m_location).c_str());
   bytes::putBool(stream, m_draw_value);
-  log.writeLog(25, "\tDRAW_VALUE: %s", yesNo(m_draw_value));
+  log.writeLog(LOG_ATTRIBUTES, "\tDRAW_VALUE: %s", yesNo(m_draw_value));
 }
 
 int ViewObject::deserialize(std::istream& stream, unsigned* p_attr) {
@@ -195,19 +195,19 @@ int ViewObject::deserialize(std::istream& stream, unsigned* p_attr) {
     logger().writeLog("ViewObject::deserialize(): Error calling Object::deserialize().");
     return result;
   }
-  logger().writeLog(20, "ViewObject::deserialize(): attr %u (%s)", word,
+  logger().writeLog(LOG_TRACE_FINE, "ViewObject::deserialize(): attr %u (%s)", word,
                     bitsToString(word).c_str());
   std::int32_t value = 0;
   if ((word & VALUE) && bytes::get(stream, value)) {
     setValue(value);
-    logger().writeLog(25, "\tVALUE: %d", value);
+    logger().writeLog(LOG_ATTRIBUTES, "\tVALUE: %d", value);
   }
   // A value cut short ends the record: the appearance is not read.
   if ((word & APPEARANCE) && stream.good()) readAppearance(stream);
   // The setters marked what they changed (moving with the border marks the position too); a
   // view object just read matches its record, as the object's part already does.
   setModified(0);
-  logger().writeLog(20, "ViewObject::deserialize(): done checking all types.");
+  logger().writeLog(LOG_TRACE_FINE, "ViewObject::deserialize(): done checking all types.");
   return checkStream("ViewObject::deserialize()", stream);
 }
 
@@ -232,17 +232,17 @@ void ViewObject::readAppearance(std::istream& stream) {
                  static_cast<unsigned long long>(length));
   } else {
     setViewString(view_string);
-    log.writeLog(25, "\tVIEW_STRING: %s", view_string.c_str());
+    log.writeLog(LOG_ATTRIBUTES, "\tVIEW_STRING: %s", view_string.c_str());
   }
   setBorder(border);
-  log.writeLog(25, "\tBORDER: %s", yesNo(border));
+  log.writeLog(LOG_ATTRIBUTES, "\tBORDER: %s", yesNo(border));
   setColor(static_cast<Color>(color));
-  log.writeLog(25, "\tCOLOR: %s", toString(static_cast<Color>(color)).c_str());
+  log.writeLog(LOG_ATTRIBUTES, "\tCOLOR: %s", toString(static_cast<Color>(color)).c_str());
   setLocation(static_cast<ViewObjectLocation>(location));
-  log.writeLog(25, "\tLOCATION: %s",
+  log.writeLog(LOG_ATTRIBUTES, "\tLOCATION: %s",
                locationToString(static_cast<ViewObjectLocation>(location)).c_str());
   setDrawValue(draw_value);
-  log.writeLog(25, "\tDRAW_VALUE: %s", yesNo(draw_value));
+  log.writeLog(LOG_ATTRIBUTES, "\tDRAW_VALUE: %s", yesNo(draw_value));
 }
 
 std::string locationToString(ViewObjectLocation location) {

@@ -44,7 +44,7 @@ WorldMirror::WorldMirror(Role role, int sock, std::string server) : m_role(role)
   } else {
     m_p_watcher = std::make_unique<MirrorWatcher>(sock, std::move(server));
   }
-  log.writeLog(1, "WorldMirror: %s.", role == SERVE ? "serving" : "watching");
+  log.writeLog(LOG_PROGRESS, "WorldMirror: %s.", role == SERVE ? "serving" : "watching");
 }
 
 WorldMirror::~WorldMirror() {

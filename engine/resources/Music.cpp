@@ -55,7 +55,7 @@ int Music::loadMusic(std::string file_name) {
 }
 
 void Music::play(bool loop) {
-  LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
+  LogManager::getInstance().writeLog(LOG_DETAIL, "Music::play(): Playing music.");
   announceAudioCue(AudioCue::MUSIC_PLAY, m_label, loop);
   if (!m_loaded) return;
   m_status = Status::PLAYING;
@@ -70,7 +70,7 @@ void Music::play(bool loop) {
 }
 
 void Music::pause() {
-  LogManager::getInstance().writeLog(5, "Music::pause(): Pausing music.");
+  LogManager::getInstance().writeLog(LOG_DETAIL, "Music::pause(): Pausing music.");
   announceAudioCue(AudioCue::MUSIC_PAUSE, m_label);
   // As a stream does: only what plays pauses.
   if (m_status == Status::PLAYING) m_status = Status::PAUSED;
@@ -78,7 +78,7 @@ void Music::pause() {
 }
 
 void Music::stop() {
-  LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
+  LogManager::getInstance().writeLog(LOG_DETAIL, "Music::stop(): Stopping music.");
   announceAudioCue(AudioCue::MUSIC_STOP, m_label);
   m_status = Status::STOPPED;
   if (m_p_music) m_p_music->stop();

@@ -26,8 +26,7 @@ const LogManager& logger() {
 }
 }  // namespace
 
-ResourceManager::ResourceManager()
-    : m_sprite_count(0), m_sound_count(0), m_music_count(0) {
+ResourceManager::ResourceManager() : m_sprite_count(0), m_sound_count(0), m_music_count(0) {
   setType("ResourceManager");
 }
 
@@ -54,7 +53,7 @@ int ResourceManager::startUp() {
   m_sound_count = 0;
   m_music_count = 0;
   Manager::startUp();
-  logger().writeLog(5, "RM::startUp(): successfully started.");
+  logger().writeLog(LOG_DETAIL, "RM::startUp(): successfully started.");
   return 0;
 }
 
@@ -72,7 +71,7 @@ void ResourceManager::shutDown() {
   }
   m_music_count = 0;
   Manager::shutDown();
-  logger().writeLog(5, "RM::shutDown(): successfully stopped.");
+  logger().writeLog(LOG_DETAIL, "RM::shutDown(): successfully stopped.");
 }
 
 // For callers that already know the file's format; loadSprite picks the reader itself.
@@ -94,7 +93,7 @@ int ResourceManager::loadSprite(std::string file_name, std::string label) {
     logger().writeLog("RM::loadRobustSprite(): Sprite '%s' not loaded.", label.c_str());
     return -1;
   }
-  logger().writeLog(1, "RM::loadSprite(): Loading sprite '%s'.", file_name.c_str());
+  logger().writeLog(LOG_PROGRESS, "RM::loadSprite(): Loading sprite '%s'.", file_name.c_str());
   std::ifstream file(file_name, std::ios::binary);
   if (!file.is_open()) {
     logger().writeLog("RM::loadSprite(): Error! Cannot open file '%s'.", file_name.c_str());
@@ -110,10 +109,10 @@ int ResourceManager::loadSprite(std::string file_name, std::string label) {
 
   std::unique_ptr<SpriteReader> p_reader;
   if (first == "<HEADER>") {
-    logger().writeLog(5, "RM::loadSprite(): assuming robust sprite file format.");
+    logger().writeLog(LOG_DETAIL, "RM::loadSprite(): assuming robust sprite file format.");
     p_reader = std::make_unique<RobustSpriteReader>();
   } else if (std::atoi(first.c_str()) > 0) {
-    logger().writeLog(5, "RM::loadSprite(): assuming simple sprite file format.");
+    logger().writeLog(LOG_DETAIL, "RM::loadSprite(): assuming simple sprite file format.");
     p_reader = std::make_unique<SimpleSpriteReader>();
   } else {
     logger().writeLog("RM::loadSprite(): Error! Unknown sprite file format.");
@@ -129,26 +128,26 @@ int ResourceManager::loadSprite(std::string file_name, std::string label) {
   p_sprite->setLabel(label);
   logFrames(*p_sprite);
   m_p_sprite[m_sprite_count++] = std::move(p_sprite);
-  logger().writeLog(5, "RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
+  logger().writeLog(LOG_DETAIL, "RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
   return 0;
 }
 
 void ResourceManager::logFrames(const Sprite& sprite) const {
   if (logger().getLogLevel() < 15) return;  // nothing below would be written
-  logger().writeLog(15, "RM::loadSprite(): Sprite '%s' frames:", sprite.getLabel().c_str());
+  logger().writeLog(LOG_TRACE, "RM::loadSprite(): Sprite '%s' frames:", sprite.getLabel().c_str());
   for (int f = 0; f < sprite.getFrameCount(); f++) {
-    logger().writeLog(15, "\tFrame %d:", f + 1);
+    logger().writeLog(LOG_TRACE, "\tFrame %d:", f + 1);
     std::string text = sprite.getFrame(f).getString();
     for (int row = 0; row < sprite.getHeight(); row++) {
       size_t start = static_cast<size_t>(row) * sprite.getWidth();
       std::string line = start < text.size() ? text.substr(start, sprite.getWidth()) : "";
-      logger().writeLog(15, "\t%s", line.c_str());
+      logger().writeLog(LOG_TRACE, "\t%s", line.c_str());
     }
   }
 }
 
 Sprite* ResourceManager::getSprite(std::string label) const {
-  logger().writeLog(5, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
+  logger().writeLog(LOG_DETAIL, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
   if (Sprite* p_sprite = firstLabelled(m_p_sprite, m_sprite_count, label)) return p_sprite;
   logger().writeLog("RM::getSprite(): Warning! Sprite '%s' not found.", label.c_str());
   return nullptr;
@@ -168,13 +167,14 @@ int ResourceManager::loadSound(std::string file_name, std::string label) {
   }
   p_sound->setLabel(label);
   m_p_sound[m_sound_count] = std::move(p_sound);
-  logger().writeLog(1, "RM::loadSound(): Sound '%s' successfully loaded.", label.c_str());
+  logger().writeLog(LOG_PROGRESS, "RM::loadSound(): Sound '%s' successfully loaded.",
+                    label.c_str());
   m_sound_count++;
   return 0;
 }
 
 Sound* ResourceManager::getSound(std::string label) {
-  logger().writeLog(5, "RM::getSound(): Looking for sound '%s'.", label.c_str());
+  logger().writeLog(LOG_DETAIL, "RM::getSound(): Looking for sound '%s'.", label.c_str());
   Sound* p_sound = firstLabelled(m_p_sound, m_sound_count, label);
   if (!p_sound) logger().writeLog("RM::getSound(): Warning! Sound '%s' not found.", label.c_str());
   return p_sound;
@@ -198,13 +198,14 @@ int ResourceManager::loadMusic(std::string file_name, std::string label) {
   }
   p_music->setLabel(label);
   m_p_music[m_music_count] = std::move(p_music);
-  logger().writeLog(1, "RM::loadMusic(): Music '%s' successfully loaded.", label.c_str());
+  logger().writeLog(LOG_PROGRESS, "RM::loadMusic(): Music '%s' successfully loaded.",
+                    label.c_str());
   m_music_count++;
   return 0;
 }
 
 Music* ResourceManager::getMusic(std::string label) {
-  logger().writeLog(5, "RM::getMusic(): Looking for music '%s'.", label.c_str());
+  logger().writeLog(LOG_DETAIL, "RM::getMusic(): Looking for music '%s'.", label.c_str());
   Music* p_music = firstLabelled(m_p_music, m_music_count, label);
   if (!p_music) logger().writeLog("RM::getMusic(): Warning! Music '%s' not found.", label.c_str());
   return p_music;

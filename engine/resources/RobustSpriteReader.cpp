@@ -36,11 +36,12 @@ bool requiredKey(SectionLines& header, const char* key, int& value) {
 // cannot otherwise hold; else its first character; 0 (none) when there is no value.
 char transparencyOf(const std::string& text) {
   if (text.empty()) {
-    logger().writeLog(5, "RM::loadRobustSprite(): Note! No '%s' in header.", "transparency");
+    logger().writeLog(LOG_DETAIL, "RM::loadRobustSprite(): Note! No '%s' in header.",
+                      "transparency");
     return 0;
   }
   if (text == "' '") {
-    logger().writeLog(5, "RM::loadRobustSprite(): transparency is 'space'");
+    logger().writeLog(LOG_DETAIL, "RM::loadRobustSprite(): transparency is 'space'");
     return ' ';
   }
   return text[0];
@@ -48,8 +49,8 @@ char transparencyOf(const std::string& text) {
 
 void logLeftovers(const SectionLines& lines, const char* section) {
   if (lines.empty()) return;
-  logger().writeLog(1, "RM::loadRobustSprite(): Warning! Unused %s lines:", section);
-  for (const std::string& line : lines) logger().writeLog(1, "\t'%s'", line.c_str());
+  logger().writeLog(LOG_PROGRESS, "RM::loadRobustSprite(): Warning! Unused %s lines:", section);
+  for (const std::string& line : lines) logger().writeLog(LOG_PROGRESS, "\t'%s'", line.c_str());
 }
 
 // True when the frames took the whole body; else logs the lines left, which end just above the
@@ -77,7 +78,8 @@ std::unique_ptr<Sprite> RobustSpriteReader::read(std::istream& file) {
 bool RobustSpriteReader::readHeader(std::istream& file) {
   SectionLines header = readData(file, "HEADER");
   if (header.empty()) return false;
-  logger().writeLog(20, "ResourceManager::loadRobustSprite(): After header, line number: '%d'",
+  logger().writeLog(LOG_TRACE_FINE,
+                    "ResourceManager::loadRobustSprite(): After header, line number: '%d'",
                     getSpriteLineNumber());
   if (!requiredKey(header, "frames", m_frames) || !requiredKey(header, "width", m_width) ||
       !requiredKey(header, "height", m_height))
@@ -92,13 +94,13 @@ bool RobustSpriteReader::readHeader(std::istream& file) {
 void RobustSpriteReader::readOptionalKeys(SectionLines& header) {
   m_color_word = matchLineStr(header, "color");
   if (m_color_word.empty()) {
-    logger().writeLog(5, "RM::loadRobustSprite(): Warning! No '%s' in header.", "color");
+    logger().writeLog(LOG_DETAIL, "RM::loadRobustSprite(): Warning! No '%s' in header.", "color");
     m_color_word = "default";
   }
   m_transparency = transparencyOf(matchLineStr(header, "transparency"));
   m_slowdown = matchLineInt(header, "slowdown");
   if (m_slowdown == -1) {
-    logger().writeLog(5, "RM::loadRobustSprite(): Note! No '%s' in header.", "slowdown");
+    logger().writeLog(LOG_DETAIL, "RM::loadRobustSprite(): Note! No '%s' in header.", "slowdown");
     m_slowdown = 0;
   }
 }
@@ -107,9 +109,9 @@ void RobustSpriteReader::readOptionalKeys(SectionLines& header) {
 void RobustSpriteReader::logHeader() const {
   logSpriteSizes(m_frames, m_width, m_height, m_slowdown);
   if (m_transparency != 0) {
-    logger().writeLog(5, "\tTransparency: '%c'", m_transparency);
+    logger().writeLog(LOG_DETAIL, "\tTransparency: '%c'", m_transparency);
   } else {
-    logger().writeLog(5, "\tTransparency: (none)");
+    logger().writeLog(LOG_DETAIL, "\tTransparency: (none)");
   }
 }
 
@@ -118,7 +120,7 @@ void RobustSpriteReader::logHeader() const {
 std::unique_ptr<Sprite> RobustSpriteReader::readFrames(std::istream& file) const {
   SectionLines body = readData(file, "BODY");
   if (body.empty()) return nullptr;
-  logger().writeLog(20,
+  logger().writeLog(LOG_TRACE_FINE,
                     "ResourceManager::loadRobustSprite(): After reading body: line number is '%d'",
                     getSpriteLineNumber());
   std::unique_ptr<Sprite> p_sprite = newSprite();
@@ -141,7 +143,7 @@ std::unique_ptr<Sprite> RobustSpriteReader::newSprite() const {
   int color = colorOfWord(m_color_word);
   if (color < 0) return nullptr;
   p_sprite->setColor(static_cast<Color>(color));
-  logger().writeLog(5, "\t       Color: %s", toString(static_cast<Color>(color)).c_str());
+  logger().writeLog(LOG_DETAIL, "\t       Color: %s", toString(static_cast<Color>(color)).c_str());
   return p_sprite;
 }
 

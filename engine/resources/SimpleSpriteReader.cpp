@@ -24,7 +24,7 @@ std::string headerLine(std::istream& file, const char* missing) {
     logger().writeLog("%s", missing);
     return line;
   }
-  logger().writeLog(20, "\tLine %2d: '%s'", getSpriteLineNumber(), line.c_str());
+  logger().writeLog(LOG_TRACE_FINE, "\tLine %2d: '%s'", getSpriteLineNumber(), line.c_str());
   return line;
 }
 
@@ -58,7 +58,7 @@ bool SimpleSpriteReader::readHeader(std::istream& file) {
       !readColor(file))
     return false;
   logSpriteSizes(m_frames, m_width, m_height, m_slowdown);
-  logger().writeLog(5, "\t       Color: %s", toString(m_color).c_str());
+  logger().writeLog(LOG_DETAIL, "\t       Color: %s", toString(m_color).c_str());
   return true;
 }
 
@@ -108,7 +108,8 @@ std::unique_ptr<Sprite> SimpleSpriteReader::newSprite() const {
 // work stays in proportion to the file, not to the sizes it declares.
 bool SimpleSpriteReader::readFrames(std::istream& file, Sprite& sprite) const {
   for (int i = 0; i < m_frames; i++) {
-    logger().writeLog(15, "RM::loadSimpleSprite(): Reading frame %d of %d.", i + 1, m_frames);
+    logger().writeLog(LOG_TRACE, "RM::loadSimpleSprite(): Reading frame %d of %d.", i + 1,
+                      m_frames);
     std::string rows;
     for (int j = 0; j < m_height; j++) {
       if (!readRow(file, i, j, rows)) return false;
@@ -137,7 +138,7 @@ bool SimpleSpriteReader::readRow(std::istream& file, int frame, int row, std::st
     logger().writeLog("\tWidth is %d, expected %d.", static_cast<int>(line.size()), m_width);
     return false;
   }
-  logger().writeLog(20, "\tLine %2d: '%s'", number, line.c_str());
+  logger().writeLog(LOG_TRACE_FINE, "\tLine %2d: '%s'", number, line.c_str());
   rows += line;
   return true;
 }

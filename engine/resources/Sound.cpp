@@ -72,7 +72,7 @@ int Sound::loadSound(std::string file_name) {
 }
 
 void Sound::play(bool loop) {
-  LogManager::getInstance().writeLog(5, "Sound::play(): Playing sound.");
+  LogManager::getInstance().writeLog(LOG_DETAIL, "Sound::play(): Playing sound.");
   announceAudioCue(AudioCue::SOUND_PLAY, m_label, loop);
   if (!m_p_sound) return;
   m_p_sound->play();

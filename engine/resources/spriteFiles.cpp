@@ -34,10 +34,10 @@ std::string getLine(std::istream& stream, bool count) {
 }
 
 void logSpriteSizes(int frames, int width, int height, int slowdown) {
-  logger().writeLog(5, "\t      Frames: %d", frames);
-  logger().writeLog(5, "\t       Width: %d", width);
-  logger().writeLog(5, "\t      Height: %d", height);
-  logger().writeLog(5, "\t    Slowdown: %d", slowdown);
+  logger().writeLog(LOG_DETAIL, "\t      Frames: %d", frames);
+  logger().writeLog(LOG_DETAIL, "\t       Width: %d", width);
+  logger().writeLog(LOG_DETAIL, "\t      Height: %d", height);
+  logger().writeLog(LOG_DETAIL, "\t    Slowdown: %d", slowdown);
 }
 
 SectionLines readData(std::istream& file, std::string name) {
@@ -95,7 +95,8 @@ int matchLineInt(SectionLines& lines, const char* key) {
   std::string prefix(key);
   takeKeyLines(lines, prefix, [&](const std::string& line) {
     if (result != -1)
-      logger().writeLog(1, "matchLineInt(): Warning! '%s' matches multiple lines.", line.c_str());
+      logger().writeLog(LOG_PROGRESS, "matchLineInt(): Warning! '%s' matches multiple lines.",
+                        line.c_str());
     result = std::atoi(valueOf(line, prefix).c_str());
   });
   return result;
@@ -106,7 +107,8 @@ std::string matchLineStr(SectionLines& lines, const char* key) {
   std::string prefix(key);
   takeKeyLines(lines, prefix, [&](const std::string& line) {
     if (!result.empty())
-      logger().writeLog(1, "matchLineStr(): Warning! '%s' matches multiple lines.", line.c_str());
+      logger().writeLog(LOG_PROGRESS, "matchLineStr(): Warning! '%s' matches multiple lines.",
+                        line.c_str());
     result = valueOf(line, prefix);
   });
   return result;
@@ -123,7 +125,7 @@ Frame readFrame(SectionLines& lines, int width, int height, int first) {
       return Frame();
     }
     const std::string& row = lines.front();
-    logger().writeLog(20, "\tLine %2d: '%s'", number, row.c_str());
+    logger().writeLog(LOG_TRACE_FINE, "\tLine %2d: '%s'", number, row.c_str());
     if (width < 0 || row.size() != static_cast<size_t>(width)) {
       logger().writeLog("\tError! Line %d: Line length is %d (frame width is %d).", number,
                         static_cast<int>(row.size()), width);

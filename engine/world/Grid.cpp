@@ -51,7 +51,8 @@ int Grid::startUp() {
       static_cast<int>(std::ceil(boundary.getVertical() / static_cast<float>(m_cell_height)));
   m_num_cols = std::max(m_num_cols, 0);
   m_num_rows = std::max(m_num_rows, 0);
-  logger().writeLog(5, "Grid::startUp(): m_num_cols %d, m_num_rows %d", m_num_cols, m_num_rows);
+  logger().writeLog(LOG_DETAIL, "Grid::startUp(): m_num_cols %d, m_num_rows %d", m_num_cols,
+                    m_num_rows);
   try {
     m_cells.assign(static_cast<size_t>(m_num_cols) * m_num_rows + 1, Cell());
   } catch (const std::bad_alloc&) {

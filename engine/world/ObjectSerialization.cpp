@@ -57,11 +57,12 @@ struct Object::Record {
 
 void Object::Record::writeEvents(Object& o, std::ostream& stream) {
   bytes::put<std::int32_t>(stream, o.m_event_count);
-  logger().writeLog(25, "\tEVENTS: %d", o.m_event_count);
+  logger().writeLog(LOG_ATTRIBUTES, "\tEVENTS: %d", o.m_event_count);
   for (int i = 0; i < o.m_event_count; i++) {
     const std::string& name = o.m_event_name[i];
     bytes::putString(stream, name);
-    logger().writeLog(25, "\t\t%s (size %d)", name.c_str(), static_cast<int>(name.size()));
+    logger().writeLog(LOG_ATTRIBUTES, "\t\t%s (size %d)", name.c_str(),
+                      static_cast<int>(name.size()));
   }
 }
 
@@ -109,16 +110,16 @@ bool Object::Record::readEvents(Object& o, std::istream& stream, Reading&) {
   if (!bytes::get(stream, count) || !takeEventNames(stream, count, names)) return true;
   withdrawInterests(o);
   const LogManager& log = logger();
-  log.writeLog(25, "\tEVENTS: %d", count);
+  log.writeLog(LOG_ATTRIBUTES, "\tEVENTS: %d", count);
   for (const EventName& entry : names) {
-    log.writeLog(25, "\t\tsize %llu", wide(entry.length));
+    log.writeLog(LOG_ATTRIBUTES, "\t\tsize %llu", wide(entry.length));
     if (!entry.had_room) {
       log.writeLog("Object::deserialize(): Error! Cannot allocate %llu bytes.", wide(entry.length));
       continue;
     }
     if (o.registerInterest(entry.name) != 0)
       log.writeLog("Object::deserialize(): Error! Register interest: %s", entry.name.c_str());
-    log.writeLog(25, "\t\t%s (size %llu)", entry.name.c_str(), wide(entry.length));
+    log.writeLog(LOG_ATTRIBUTES, "\t\t%s (size %llu)", entry.name.c_str(), wide(entry.length));
   }
   return true;
 }
@@ -134,7 +135,7 @@ bool Object::Record::readType(Object& o, std::istream& stream, Reading&) {
   }
   if (got == bytes::Text::CUT) return true;
   o.setType(type);
-  logger().writeLog(25, "\tTYPE: %s", type.c_str());
+  logger().writeLog(LOG_ATTRIBUTES, "\tTYPE: %s", type.c_str());
   return true;
 }
 
@@ -155,7 +156,7 @@ bool Object::Record::readAnimation(Object& o, std::istream& stream, Reading& rea
   // The animation brings its box along, but a box in the same record is the sender's own (one
   // set apart from the sprite, say) and has the last word.
   if (reading.has_box) o.setBox(reading.box);
-  logger().writeLog(25, "\tANIMATION: %s", o.m_animation.toString().c_str());
+  logger().writeLog(LOG_ATTRIBUTES, "\tANIMATION: %s", o.m_animation.toString().c_str());
   return true;
 }
 
@@ -164,44 +165,44 @@ const Object::Record::Attribute Object::Record::ATTRIBUTES[] = {
     {ID,
      [](Object& o, std::ostream& s) {
        bytes::put<std::int32_t>(s, o.m_id);
-       logger().writeLog(25, "\tID: %d", o.m_id);
+       logger().writeLog(LOG_ATTRIBUTES, "\tID: %d", o.m_id);
      },
      [](Object& o, std::istream& s, Reading&) {
        std::int32_t id = 0;
        if (!bytes::get(s, id)) return true;
-       logger().writeLog(25, "\tID: %d", id);
+       logger().writeLog(LOG_ATTRIBUTES, "\tID: %d", id);
        o.setId(id);
        return true;
      }},
     {ACTIVE,
      [](Object& o, std::ostream& s) {
        bytes::putBool(s, o.m_is_active);
-       logger().writeLog(25, "\tACTIVE: %s", yesNo(o.m_is_active));
+       logger().writeLog(LOG_ATTRIBUTES, "\tACTIVE: %s", yesNo(o.m_is_active));
      },
      [](Object& o, std::istream& s, Reading&) {
        bool active = false;
        if (!bytes::getBool(s, active)) return true;
        o.setActive(active);
-       logger().writeLog(25, "\tACTIVE: %s", yesNo(active));
+       logger().writeLog(LOG_ATTRIBUTES, "\tACTIVE: %s", yesNo(active));
        return true;
      }},
     {VISIBLE,
      [](Object& o, std::ostream& s) {
        bytes::putBool(s, o.isVisible());
-       logger().writeLog(25, "\tVISIBLE: %s", yesNo(o.isVisible()));
+       logger().writeLog(LOG_ATTRIBUTES, "\tVISIBLE: %s", yesNo(o.isVisible()));
      },
      [](Object& o, std::istream& s, Reading&) {
        bool visible = false;
        if (!bytes::getBool(s, visible)) return true;
        o.setVisible(visible);
-       logger().writeLog(25, "\tVISIBLE: %s", yesNo(visible));
+       logger().writeLog(LOG_ATTRIBUTES, "\tVISIBLE: %s", yesNo(visible));
        return true;
      }},
     {EVENTS, writeEvents, readEvents},
     {BOX,
      [](Object& o, std::ostream& s) {
        o.m_box.serialize(s);
-       logger().writeLog(25, "\tBOX: %s", o.m_box.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tBOX: %s", o.m_box.toString().c_str());
      },
      [](Object& o, std::istream& s, Reading& reading) {
        Box box;
@@ -209,162 +210,163 @@ const Object::Record::Attribute Object::Record::ATTRIBUTES[] = {
        o.setBox(box);
        reading.has_box = true;
        reading.box = box;
-       logger().writeLog(25, "\tBOX: %s", box.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tBOX: %s", box.toString().c_str());
        return true;
      }},
     {POSITION,
      [](Object& o, std::ostream& s) {
        o.m_position.serialize(s);
-       logger().writeLog(25, "\tPOSITION: %s", o.m_position.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tPOSITION: %s", o.m_position.toString().c_str());
      },
      [](Object& o, std::istream& s, Reading&) {
        Vector position;
        if (position.deserialize(s) != 0) return true;
        o.setPosition(position);
-       logger().writeLog(25, "\tPOSITION: %s", position.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tPOSITION: %s", position.toString().c_str());
        return true;
      }},
     {TYPE,
      [](Object& o, std::ostream& s) {
        bytes::putString(s, o.m_type);
-       logger().writeLog(25, "\tTYPE: %s", o.m_type.c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tTYPE: %s", o.m_type.c_str());
      },
      readType},
     {ANIMATION,
      [](Object& o, std::ostream& s) {
        o.m_animation.serialize(s);
-       logger().writeLog(25, "\tANIMATION: %s", o.m_animation.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tANIMATION: %s", o.m_animation.toString().c_str());
      },
      readAnimation},
     {ALTITUDE,
      [](Object& o, std::ostream& s) {
        bytes::put<std::int32_t>(s, o.m_altitude);
-       logger().writeLog(25, "\tALTITUDE: %d", o.m_altitude);
+       logger().writeLog(LOG_ATTRIBUTES, "\tALTITUDE: %d", o.m_altitude);
      },
      [](Object& o, std::istream& s, Reading&) {
        std::int32_t altitude = 0;
        if (!bytes::get(s, altitude)) return true;
        o.setAltitude(altitude);
-       logger().writeLog(25, "\tALTITUDE: %d", altitude);
+       logger().writeLog(LOG_ATTRIBUTES, "\tALTITUDE: %d", altitude);
        return true;
      }},
     {SOLIDNESS,
      [](Object& o, std::ostream& s) {
        bytes::put<std::int32_t>(s, o.m_solidness);
-       logger().writeLog(25, "\tSOLIDNESS: %s", solidnessToString(o.m_solidness).c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tSOLIDNESS: %s",
+                         solidnessToString(o.m_solidness).c_str());
      },
      [](Object& o, std::istream& s, Reading&) {
        std::int32_t solidness = 0;
        if (!bytes::get(s, solidness)) return true;
        Solidness value = static_cast<Solidness>(solidness);
        o.setSolidness(value);
-       logger().writeLog(25, "\tSOLIDNESS: %s", solidnessToString(value).c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tSOLIDNESS: %s", solidnessToString(value).c_str());
        return true;
      }},
     {NO_SOFT,
      [](Object& o, std::ostream& s) {
        bytes::putBool(s, o.m_no_soft);
-       logger().writeLog(25, "\tNO_SOFT: %s", yesNo(o.m_no_soft));
+       logger().writeLog(LOG_ATTRIBUTES, "\tNO_SOFT: %s", yesNo(o.m_no_soft));
      },
      [](Object& o, std::istream& s, Reading&) {
        bool no_soft = false;
        if (!bytes::getBool(s, no_soft)) return true;
        o.setNoSoft(no_soft);
-       logger().writeLog(25, "\tNO_SOFT: %s", yesNo(no_soft));
+       logger().writeLog(LOG_ATTRIBUTES, "\tNO_SOFT: %s", yesNo(no_soft));
        return true;
      }},
     {DIRECTION,
      [](Object& o, std::ostream& s) {
        o.m_direction.serialize(s);
-       logger().writeLog(25, "\tDIRECTION: %s", o.m_direction.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tDIRECTION: %s", o.m_direction.toString().c_str());
      },
      [](Object& o, std::istream& s, Reading&) {
        Vector direction;
        if (direction.deserialize(s) != 0) return true;
        o.setDirection(direction);
-       logger().writeLog(25, "\tDIRECTION: %s", direction.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tDIRECTION: %s", direction.toString().c_str());
        return true;
      }},
     {SPEED,
      [](Object& o, std::ostream& s) {
        bytes::put(s, o.m_speed);
-       logger().writeLog(25, "\tSPEED: %f", static_cast<double>(o.m_speed));
+       logger().writeLog(LOG_ATTRIBUTES, "\tSPEED: %f", static_cast<double>(o.m_speed));
      },
      [](Object& o, std::istream& s, Reading&) {
        float speed = 0;
        if (!bytes::get(s, speed)) return true;
        o.setSpeed(speed);
-       logger().writeLog(25, "\tSPEED: %f", static_cast<double>(speed));
+       logger().writeLog(LOG_ATTRIBUTES, "\tSPEED: %f", static_cast<double>(speed));
        return true;
      }},
     {ACCELERATION,
      [](Object& o, std::ostream& s) {
        o.m_acceleration.serialize(s);
-       logger().writeLog(25, "\tACCELERATION: %s", o.m_acceleration.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tACCELERATION: %s", o.m_acceleration.toString().c_str());
      },
      [](Object& o, std::istream& s, Reading&) {
        Vector acceleration;
        if (acceleration.deserialize(s) != 0) return true;
        o.setAcceleration(acceleration);
-       logger().writeLog(25, "\tACCELERATION: %s", acceleration.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tACCELERATION: %s", acceleration.toString().c_str());
        return true;
      }},
     {SHAPE,
      [](Object& o, std::ostream& s) {
        o.m_shape.serialize(s);
-       logger().writeLog(25, "\tSHAPE: %s", o.m_shape.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tSHAPE: %s", o.m_shape.toString().c_str());
      },
      [](Object& o, std::istream& s, Reading&) {
        // A copy, so that a CUSTOM colour keeps the bytes the record does not carry.
        Shape shape = o.m_shape;
        if (shape.deserialize(s) != 0) return true;
        o.setShape(shape);
-       logger().writeLog(25, "\tSHAPE: %s", shape.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tSHAPE: %s", shape.toString().c_str());
        return true;
      }},
     {FOLLOW_PATH,
      [](Object& o, std::ostream& s) {
        bytes::putBool(s, o.m_follow_path);
-       logger().writeLog(25, "\tFOLLOW_PATH: %s", yesNo(o.m_follow_path));
+       logger().writeLog(LOG_ATTRIBUTES, "\tFOLLOW_PATH: %s", yesNo(o.m_follow_path));
      },
      [](Object& o, std::istream& s, Reading&) {
        bool follow = false;
        if (!bytes::getBool(s, follow)) return true;
        o.setFollowPath(follow);
-       logger().writeLog(25, "\tFOLLOW_PATH: %s", yesNo(follow));
+       logger().writeLog(LOG_ATTRIBUTES, "\tFOLLOW_PATH: %s", yesNo(follow));
        return true;
      }},
     {PATH,
      [](Object& o, std::ostream& s) {
        o.m_path.serialize(s);
-       logger().writeLog(25, "\tPATH: %s", o.m_path.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tPATH: %s", o.m_path.toString().c_str());
      },
      [](Object& o, std::istream& s, Reading&) {
        Path path;
        if (path.deserialize(s) != 0) return true;
-       logger().writeLog(25, "\tPATH: %s", path.toString().c_str());
+       logger().writeLog(LOG_ATTRIBUTES, "\tPATH: %s", path.toString().c_str());
        o.setPath(std::move(path));
        return true;
      }},
     {AVOID_COLLISIONS,
      [](Object& o, std::ostream& s) {
        bytes::putBool(s, o.m_avoid_collisions);
-       logger().writeLog(25, "\tAVOID_COLLISIONS: %s", yesNo(o.m_avoid_collisions));
+       logger().writeLog(LOG_ATTRIBUTES, "\tAVOID_COLLISIONS: %s", yesNo(o.m_avoid_collisions));
      },
      [](Object& o, std::istream& s, Reading&) {
        bool avoid = false;
        if (!bytes::getBool(s, avoid)) return true;
        o.setAvoidCollisions(avoid);
-       logger().writeLog(25, "\tAVOID_COLLISIONS: %s", yesNo(avoid));
+       logger().writeLog(LOG_ATTRIBUTES, "\tAVOID_COLLISIONS: %s", yesNo(avoid));
        return true;
      }},
 };
 
 int Object::serialize(std::ostream& stream, unsigned attr) {
   const LogManager& log = logger();
-  log.writeLog(20, "Object::serialize(): attr is %u, modified is %u (%s)", attr, m_modified,
-               yesNo(m_modified != 0));
-  log.writeLog(25, "\t%s", bitsToString(attr).c_str());
+  log.writeLog(LOG_TRACE_FINE, "Object::serialize(): attr is %u, modified is %u (%s)", attr,
+               m_modified, yesNo(m_modified != 0));
+  log.writeLog(LOG_ATTRIBUTES, "\t%s", bitsToString(attr).c_str());
   // Nothing asked for means what changed, a derived class's bits included.
   const std::uint32_t chosen = attr != 0 ? attr : m_modified;
   bytes::put<std::uint32_t>(stream, chosen);
@@ -382,7 +384,8 @@ int Object::deserialize(std::istream& stream, unsigned* p_attr) {
   bytes::get<std::uint32_t>(stream, word);  // none there: the record names nothing
   if (p_attr) *p_attr = word;
   const LogManager& log = logger();
-  log.writeLog(20, "Object::deserialize(): attr %u (%s)", word, bitsToString(word).c_str());
+  log.writeLog(LOG_TRACE_FINE, "Object::deserialize(): attr %u (%s)", word,
+               bitsToString(word).c_str());
   Record::Reading reading;
   for (const Record::Attribute& attribute : Record::ATTRIBUTES) {
     if (!(word & attribute.bit)) continue;
@@ -393,7 +396,7 @@ int Object::deserialize(std::istream& stream, unsigned* p_attr) {
   }
   // The setters marked what they changed; an object just read matches its record.
   m_modified = 0;
-  log.writeLog(20, "Object::deserialize(): done checking all types.");
+  log.writeLog(LOG_TRACE_FINE, "Object::deserialize(): done checking all types.");
   return checkStream("Object::deserialize()", stream);
 }
 

@@ -35,13 +35,13 @@ int PathManager::startUp() {
   // At least a millisecond, so that searches still advance when frames run back to back.
   m_minimum_budget = std::max(GameManager::getInstance().getFrameTime() / 10, 1);
   Manager::startUp();
-  logger().writeLog(5, "PathManager::startUp(): successfully started.");
+  logger().writeLog(LOG_DETAIL, "PathManager::startUp(): successfully started.");
   return 0;
 }
 
 void PathManager::shutDown() {
   Manager::shutDown();
-  logger().writeLog(5, "PathManager::shutDown(): successfully stopped.");
+  logger().writeLog(LOG_DETAIL, "PathManager::shutDown(): successfully stopped.");
 }
 
 void PathManager::cycle(int budget_ms) {
@@ -66,7 +66,7 @@ void PathManager::cycle(int budget_ms) {
     }
   }
   if (elapsed() > budget)
-    logger().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", budget);
+    logger().writeLog(LOG_DETAIL, "PathManager::cycle(): cycle time %d exceeded.", budget);
 }
 
 int PathManager::addPathFind(PathFind* p_path_find) {

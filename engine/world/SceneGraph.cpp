@@ -42,7 +42,7 @@ SceneGraph::SceneGraph() = default;
 
 int SceneGraph::startUp() {
   m_type_map.clear();
-  logger().writeLog(1, "Scenegraph configuration: GRID");
+  logger().writeLog(LOG_PROGRESS, "Scenegraph configuration: GRID");
   return m_grid.startUp();
 }
 
@@ -247,7 +247,7 @@ int SceneGraph::updateSolidness(Object* p_o, Solidness solidness) {
     logger().writeLog("SceneGraph::updateSolidness(): Error! unable to insert solid object");
     return -1;
   }
-  logger().writeLog(20, "SceneGraph::updateSolidness(): Adding to grid.");
+  logger().writeLog(LOG_TRACE_FINE, "SceneGraph::updateSolidness(): Adding to grid.");
   if (m_grid.insertObject(p_o) != 0) {
     logger().writeLog(
         "SceneGraph::updateSolidness(): Error! unable to insert solid object (%d) into grid",
@@ -281,6 +281,46 @@ int SceneGraph::updateType(Object* p_o, const std::string& type) {
     return -1;
   }
   return 0;
+}
+
+std::string SceneGraph::checkConsistency() const {
+  const auto name = [](const Object* p_o) {
+    return "object " + std::to_string(p_o->getId()) + " ('" + p_o->getType() + "')";
+  };
+  const ObjectList active = m_objects.toList();
+  const ObjectList inactive = m_inactive_objects.toList();
+  int solid = 0;
+  int visible = 0;
+  for (int i = 0; i < inactive.getCount(); i++) {
+    const Object* p_o = inactive[i];
+    if (p_o->isActive()) return name(p_o) + " is active but filed as inactive";
+    if (m_objects.contains(p_o)) return name(p_o) + " is filed as active and inactive";
+  }
+  for (int i = 0; i < active.getCount(); i++) {
+    const Object* p_o = active[i];
+    if (!p_o->isActive()) return name(p_o) + " is inactive but filed as active";
+    auto type = m_type_map.find(p_o->getType());
+    if (type == m_type_map.end() || !type->second.contains(p_o))
+      return name(p_o) + " is missing from its type's set";
+    if (p_o->isSolid() != m_solid_objects.contains(p_o))
+      return name(p_o) + (p_o->isSolid() ? " is solid but not in the solid set"
+                                         : " is in the solid set but not solid");
+    solid += p_o->isSolid();
+    for (int altitude = 0; altitude <= MAX_ALTITUDE; altitude++) {
+      const bool filed = m_visible_objects[altitude].contains(p_o);
+      if (filed != (p_o->isVisible() && p_o->getAltitude() == altitude))
+        return name(p_o) + " is filed at the wrong altitude or visibility";
+      visible += filed;
+    }
+  }
+  int typed = 0;
+  for (const auto& [type, objects] : m_type_map) typed += objects.getCount();
+  int shown = 0;
+  for (const ObjectSet& objects : m_visible_objects) shown += objects.getCount();
+  if (typed != active.getCount()) return "the type sets hold objects that are not active";
+  if (solid != m_solid_objects.getCount()) return "the solid set holds objects that are not active";
+  if (visible != shown) return "the visible sets hold objects that are not active";
+  return "";
 }
 
 }  // namespace qx

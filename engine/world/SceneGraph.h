@@ -52,6 +52,13 @@ class SceneGraph {
 
   const Grid& getGrid() const { return m_grid; }
 
+  // What is wrong with the sets, or "" when they agree with the objects in them: every object is
+  // either active or inactive and filed as it is, each active object under its own type, in the
+  // solid set when it is solid and in its altitude's visible set when it is visible, and in no
+  // other. A disagreement is a fault of the engine (a setter that skipped its update here), so
+  // the sanitized test build checks this after every world update and stops at the first.
+  std::string checkConsistency() const;
+
  private:
   // Deactivating and activating, the two halves of updateActive().
   int deactivate(Object* p_o, bool quiet);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "engine/core/LogManager.h"
 #include "engine/events/Event.h"
@@ -58,7 +61,7 @@ int WorldManager::startUp() {
     return -1;
   }
   Manager::startUp();
-  logger().writeLog(5, "WorldManager::startUp(): successfully started.");
+  logger().writeLog(LOG_DETAIL, "WorldManager::startUp(): successfully started.");
   return 0;
 }
 
@@ -68,14 +71,15 @@ void WorldManager::shutDown() {
   for (ObjectListIterator li(&everything); !li.isDone(); li.next()) delete li.currentObject();
   m_deletions.clear();
   m_scene_graph.shutDown();
-  logger().writeLog(5, "WorldManager::shutDown(): Successfully stopped.");
+  logger().writeLog(LOG_DETAIL, "WorldManager::shutDown(): Successfully stopped.");
 }
 
 int WorldManager::insertObject(Object* p_o) {
   if (!isStarted()) {
-    logger().writeLog(2, "WorldManager::insertObject(): Warning! Not adding Object %d",
+    logger().writeLog(LOG_MANAGER, "WorldManager::insertObject(): Warning! Not adding Object %d",
                       p_o->getId());
-    logger().writeLog(2, "                              because WorldManager not started.");
+    logger().writeLog(LOG_MANAGER,
+                      "                              because WorldManager not started.");
     return -1;
   }
   return m_scene_graph.insertObject(p_o);
@@ -204,6 +208,17 @@ void WorldManager::update() {
     delete m_deletions[m_deleted];
   m_deletions.clear();
   m_deleted = 0;
+#ifdef QX_CHECK_INVARIANTS
+  // A disagreement between the scene graph and its objects is the engine's own fault: the test
+  // build stops at the update that shows it.
+  if (const std::string fault = m_scene_graph.checkConsistency(); !fault.empty()) {
+    logger().writeLog("WorldManager::update(): the scene graph is inconsistent: %s.",
+                      fault.c_str());
+    std::fprintf(stderr, "WorldManager::update(): the scene graph is inconsistent: %s.\n",
+                 fault.c_str());
+    std::abort();
+  }
+#endif
 }
 
 // Movers lie anywhere in memory and move anywhere in the world, so each move would wait first
@@ -324,7 +339,7 @@ Vector getNormal(const Object* p_o, const Object* p_other) {
   for (const Neighbour& n : neighbours) {
     if (boxIntersectsBox(a, Box(Vector(n.x, n.y), h, vv))) return n.normal;
   }
-  logger().writeLog(1, "getNormal(): No collision detected. Returning (0,0).");
+  logger().writeLog(LOG_PROGRESS, "getNormal(): No collision detected. Returning (0,0).");
   return Vector();
 }
 

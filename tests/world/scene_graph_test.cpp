@@ -89,6 +89,39 @@ TEST(SceneGraph, MembershipFollowsEverySetter) {
   for (const Step& step : steps) {
     step.act(o);
     EXPECT_EQ(membership(&o), step.expect) << "after " << step.what;
+    EXPECT_EQ(qx::WorldManager::getInstance().getSceneGraph().checkConsistency(), "")
+        << "after " << step.what;
+  }
+}
+
+// The consistency check the test build runs after every world update finds each kind of
+// disagreement: here a copy of the scene graph is left behind while the object changes.
+TEST(SceneGraph, TheConsistencyCheckNamesWhatDisagrees) {
+  qxtest::startWorld();
+  const struct {
+    const char* what;
+    std::function<void(Object&)> act;
+    const char* fault;
+  } cases[] = {
+      {"deactivated", [](Object& o) { o.setActive(false); }, "is inactive but filed as active"},
+      {"spectral", [](Object& o) { o.setSolidness(qx::SPECTRAL); },
+       "is in the solid set but not solid"},
+      {"invisible", [](Object& o) { o.setVisible(false); },
+       "is filed at the wrong altitude or visibility"},
+      {"higher", [](Object& o) { o.setAltitude(4); },
+       "is filed at the wrong altitude or visibility"},
+      {"retyped", [](Object& o) { o.setType("Ship"); }, "is missing from its type's set"},
+  };
+  for (const auto& c : cases) {
+    Object o;
+    o.setType("Rock");
+    const qx::SceneGraph before = qx::WorldManager::getInstance().getSceneGraph();
+    EXPECT_EQ(before.checkConsistency(), "") << c.what;
+    c.act(o);
+    EXPECT_EQ(before.checkConsistency(),
+              "object " + std::to_string(o.getId()) + " ('" + o.getType() + "') " + c.fault)
+        << c.what;
+    EXPECT_EQ(qx::WorldManager::getInstance().getSceneGraph().checkConsistency(), "") << c.what;
   }
 }
 

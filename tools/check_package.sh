@@ -38,8 +38,11 @@ echo "package: the examples build against the installed package"
 # it, nothing else of this repository.
 mkdir -p "$work/halvorn"
 cp -r game sprites sounds "$work/halvorn/"
+# One translation unit per batch of files (a unity build): five times faster here, and the
+# headers it includes are still only the installed ones.
 cmake -S "$work/halvorn/game" -B "$work/halvorn-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
+  >/dev/null
 cmake --build "$work/halvorn-build" -j"$(nproc)" >/dev/null
 echo "package: Halvorn builds against the installed package"
 

@@ -37,14 +37,6 @@ const LogManager& logger() {
   return LogManager::getInstance();
 }
 
-// Whether the message begins one of the server's frames (the first of a watch after the
-// format's record).
-bool startsFrame(const std::string& message) {
-  std::size_t at = 0;
-  if (message.size() >= 2 && message[0] == wire::FORMAT) at = 2;
-  return at < message.size() && message[at] == wire::FRAME;
-}
-
 }  // namespace
 
 MirrorWatcher::MirrorWatcher(int sock, std::string server)
@@ -113,7 +105,7 @@ void MirrorWatcher::turn() {
   while (!m_inbox.empty() && m_watch_end == WorldMirror::WATCHING) {
     const std::string& next = m_inbox.front();
     if (applied > 0 && applied + next.size() > BYTES_PER_TURN) break;
-    if (startsFrame(next) &&
+    if (wire::beginsFrame(next) &&
         (frames++ == FRAMES_PER_TURN || m_copies.getTurnParticles() >= MAX_TURN_PARTICLES))
       break;
     const std::string message = std::move(m_inbox.front());

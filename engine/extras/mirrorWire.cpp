@@ -103,6 +103,11 @@ bool isReport(const char* p_data, std::size_t size) {
   return p_data != nullptr && size == REPORT_SIZE && p_data[0] == REPORT;
 }
 
+bool beginsFrame(const std::string& message) {
+  const std::size_t at = message.size() >= 2 && message[0] == FORMAT ? 2 : 0;
+  return at < message.size() && message[at] == FRAME;
+}
+
 bool MessageReader::integer(std::int32_t& value) {
   return bytes::get(m_p_data, m_size, m_at, value);
 }

@@ -73,6 +73,9 @@ std::string reportRecord(std::int32_t frame);
 
 // Whether a watcher's message is a report (anything else it writes means nothing).
 bool isReport(const char* p_data, std::size_t size);
+// Whether a server's message begins one of its frames (the first of a watch does after the
+// format's record).
+bool beginsFrame(const std::string& message);
 
 // --- Reading ---------------------------------------------------------------------------------
 

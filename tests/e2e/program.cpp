@@ -149,7 +149,7 @@ bool Program::click() {
 
 unsigned long gameWindow(const std::string& title) {
   std::string command =
-      "timeout 10 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null";
+      "timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null";
   FILE* p_out = popen(command.c_str(), "r");
   if (!p_out) return 0;
   unsigned long window_id = 0;

@@ -109,8 +109,9 @@ class Program {
   unsigned long m_window = 0;
 };
 
-// The one visible window with this title (window tests take turns on the X server); 0 if none
-// comes within ten seconds.
+// The one visible window with this title on the case's display (each window test has one of its
+// own); 0 if none comes within 30 seconds (a sanitized program on a busy machine can take a
+// while to start).
 unsigned long gameWindow(const std::string& title = "Quorvex");
 
 // Runs a shell command with its output discarded; true on exit status 0.

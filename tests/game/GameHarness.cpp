@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "engine/core/GameManager.h"
-#include "engine/events/EventStep.h"
+#include "engine/core/LoopPacer.h"
+#include "engine/core/engineParts.h"
 #include "engine/events/InputManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/Sprite.h"
-#include "engine/world/PathManager.h"
 #include "engine/world/WorldManager.h"
 #include "game/LevelManager.h"
 #include "game/assets.h"
@@ -67,8 +67,7 @@ void GameHarness::TearDown() {
 }
 
 void GameHarness::step() {
-  qx::EventStep event(m_step_count++);
-  qx::GameManager::getInstance().onEvent(&event);
+  qx::GameManager::getInstance().stepWorld(m_step_count++);
 }
 
 void GameHarness::steps(int n) {
@@ -76,11 +75,12 @@ void GameHarness::steps(int n) {
 }
 
 void GameHarness::frame() {
-  step();
-  qx::WorldManager::getInstance().update();
-  qx::WorldManager::getInstance().draw();
-  // The loop's path turn, with a frame's worth of time.
-  qx::PathManager::getInstance().cycle(30);
+  qx::GameManager& game = qx::GameManager::getInstance();
+  game.stepWorld(m_step_count++);
+  const qx::EngineParts& parts = qx::engineParts();
+  parts.frameTurns(true);
+  // Searching gets what the loop gives it in a frame that did no other work.
+  parts.pathTurn(qx::LoopPacer(game.getFrameTime()).pathBudget(0));
 }
 
 void GameHarness::frames(int n) {

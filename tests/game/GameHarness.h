@@ -38,8 +38,10 @@ class GameHarness : public ::testing::Test {
   void start(Start setup = Start());
   void TearDown() override;
 
-  // One frame of the game loop without input: the step, then movement and deletions, then
-  // drawing, then path searching.
+  // One frame of the game loop, made of the loop's own turns: the step, then the frame's turns
+  // (the last frame shown, input, movement and deletions, drawing, the network), then path
+  // searching with the time a frame without other work leaves it. Input comes only from the
+  // window, if any; key() and mouse() hand events in directly.
   void frame();
   void frames(int n);
   // Only the step event of a frame: nothing moves and nothing marked goes.

@@ -3,8 +3,15 @@
 // Run directly with more than one case selected (from a shell, an IDE or gdb), the program runs
 // each selected case in a child process of its own, one after the other, and sums up; with one
 // case selected, or when listing, it runs in this process as usual.
+//
+// A case that opens windows is run with --qx-window-test. CTest, given the test command's
+// resource file, hands it a display of its own (CTEST_RESOURCE_GROUP_0_DISPLAY="id:91,slots:1"
+// for display :91), which the case and every program it starts then use. Without one, window
+// cases take turns on the display they find: each holds a lock named after it while it runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,9 +91,59 @@ bool runAlone(int argc, char** argv, const std::string& name) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+const char* const WINDOW_TEST = "--qx-window-test";
+
+// The display number CTest gave this case, or empty.
+std::string allottedDisplay() {
+  const char* p_count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+  const char* p_type = std::getenv("CTEST_RESOURCE_GROUP_0");
+  const char* p_given = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAY");
+  if (!p_count || !p_type || !p_given || std::strcmp(p_type, "display") != 0) return "";
+  std::string given = p_given;  // "id:91,slots:1"
+  if (given.rfind("id:", 0) != 0) return "";
+  return given.substr(3, given.find(',') - 3);
+}
+
+// Points DISPLAY at the display CTest gave, or waits for this process's turn on the display set.
+void takeDisplay() {
+  const std::string allotted = allottedDisplay();
+  if (!allotted.empty()) {
+    setenv("DISPLAY", (":" + allotted).c_str(), 1);
+    return;
+  }
+  const char* p_display = std::getenv("DISPLAY");
+  if (!p_display || !*p_display) return;
+  std::string name = p_display;
+  for (char& c : name)
+    if (c == '/' || c == ':') c = '_';
+  const std::string lock = "/tmp/qx-window-tests" + name + ".lock";
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Held until the process ends; programs the case starts do not inherit it.
+  if (fd >= 0) flock(fd, LOCK_EX);
+}
+
+// Takes --qx-window-test out of the arguments; true when it was there.
+bool takeWindowTestArgument(int& argc, char** argv) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], WINDOW_TEST) == 0) {
+      found = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Several cases run one after the other hold the display (or its turn) for them all.
+  if (takeWindowTestArgument(argc, argv) && !hasArgument(argc, argv, "--gtest_list_tests"))
+    takeDisplay();
   bool one_case = std::getenv(ONE_CASE) != nullptr || hasArgument(argc, argv, "--gtest_list_tests");
   std::string filter = filterArgument(argc, argv);
   // A filter naming a single case outright (as CTest gives it) needs no listing.

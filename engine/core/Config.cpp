@@ -13,10 +13,6 @@ namespace qx {
 
 namespace {
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 const char* boolText(bool value) {
   return value ? "true" : "false";
 }

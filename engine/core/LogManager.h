@@ -65,4 +65,9 @@ class LogManager : public Manager {
   std::string m_file_name;
 };
 
+// The log, as the engine's own files write to it.
+inline const LogManager& logger() {
+  return LogManager::getInstance();
+}
+
 }  // namespace qx

@@ -20,12 +20,6 @@
 
 namespace qx {
 
-namespace {
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-}  // namespace
-
 // Characters and shapes are composed on the CPU (canvas) until something is drawn into the
 // window directly (or a character is turned); after that, for the rest of the frame, they go to
 // the window in batches (batch) over what it holds. Small frames go to the window in batches

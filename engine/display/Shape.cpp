@@ -20,9 +20,6 @@
 namespace qx {
 
 namespace {
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
 const float PI = 3.141592654f;
 
 // The smaller side of a cell in whole pixels; 0 while the window has no cells.

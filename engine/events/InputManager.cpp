@@ -20,10 +20,6 @@ namespace {
 
 using SfKey = sf::Keyboard::Key;
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 struct KeyPair {
   SfKey sfml;
   Keyboard::Key engine;

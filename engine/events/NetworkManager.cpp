@@ -20,10 +20,6 @@ const int FRAME_HEADER = 4;  // the message length, little-endian
 const std::size_t READ_CHUNK = 64u << 10;
 const int LISTEN_BACKLOG = 8;
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 // The system's description of `error` after its number; nothing when it has none.
 void logSystemError(int error) {
   const std::string text = systemErrorText(error);

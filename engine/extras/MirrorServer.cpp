@@ -28,10 +28,6 @@ const std::size_t MESSAGE_SIZE = 32 << 10;
 // The server the particle and audio listeners report to.
 MirrorServer* g_p_server = nullptr;
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 // The picture attributes the object has: a view object's two only for a view object, whose
 // record alone carries them.
 std::uint32_t pictureOf(const Object* p_object) {

@@ -33,10 +33,6 @@ const std::size_t MAX_INBOX_BYTES = 64 << 20;
 // A server quiet for this long is waited for with a line on the screen and in the log.
 const int WAIT_NOTICE_MS = 2000;
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 }  // namespace
 
 MirrorWatcher::MirrorWatcher(int sock, std::string server)

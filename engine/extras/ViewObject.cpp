@@ -18,10 +18,6 @@ Box view() {
   return WorldManager::getInstance().getView();
 }
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 const char* yesNo(bool value) {
   return value ? "true" : "false";
 }

@@ -21,9 +21,6 @@ Item* firstLabelled(const std::unique_ptr<Item>* items, int count, const std::st
   return nullptr;
 }
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
 }  // namespace
 
 ResourceManager::ResourceManager() : m_sprite_count(0), m_sound_count(0), m_music_count(0) {

@@ -9,10 +9,6 @@ namespace qx {
 
 namespace {
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 // The colour a header word names, "default" being white; -1 (after logging) for anything else.
 int colorOfWord(const std::string& word) {
   int color = word == "default" ? WHITE : colorFromWord(word);

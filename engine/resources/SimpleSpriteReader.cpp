@@ -11,10 +11,6 @@ namespace qx {
 
 namespace {
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 // Reads one header line; empty (after logging, with `missing` saying what the line should have
 // held) when the file ended.
 std::string headerLine(std::istream& file, const char* missing) {

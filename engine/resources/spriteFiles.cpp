@@ -8,9 +8,6 @@ namespace qx {
 
 namespace {
 int g_sprite_line = 0;
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
 
 }  // namespace
 

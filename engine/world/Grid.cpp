@@ -14,9 +14,6 @@
 namespace qx {
 
 namespace {
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
 
 // floor(value / size) as a whole number, the division in single precision. Truncation then a
 // step down for negative fractions gives floor's result without a call into the maths library.

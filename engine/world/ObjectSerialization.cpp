@@ -18,10 +18,6 @@ namespace qx {
 
 namespace {
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 const char* yesNo(bool value) {
   return value ? "true" : "false";
 }

@@ -11,12 +11,6 @@
 
 namespace qx {
 
-namespace {
-LogManager& logger() {
-  return LogManager::getInstance();
-}
-}  // namespace
-
 PathManager::PathManager() : m_minimum_budget(0) {
   setType("PathManager");
 }

@@ -19,10 +19,6 @@ bool gameOver() {
   return GameManager::getInstance().getGameOver();
 }
 
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-
 // The steps of activating and deactivating: a failed one is reported (unless quiet) and makes
 // the result -1, and the steps after it still run.
 struct Steps {

@@ -16,12 +16,6 @@
 
 namespace qx {
 
-namespace {
-const LogManager& logger() {
-  return LogManager::getInstance();
-}
-}  // namespace
-
 WorldManager::WorldManager() : m_p_view_following(nullptr) {
   setType("WorldManager");
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "engine/Quorvex.h"
 #include "engine/extras/particles.h"
 #include "tests/support/ReferenceCharacters.h"
@@ -73,7 +74,7 @@ bool startDisplay(int width, int height, int columns, int rows) {
                                        ",window_vertical_chars:" + std::to_string(rows) + ",");
   if (qx::DisplayManager::getInstance().startUp() != 0) return false;
   qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.startUp();
+  qxbench::mustStart(world.startUp(), "world manager");
   qx::Box screen(qx::Vector(0, 0), static_cast<float>(columns), static_cast<float>(rows));
   world.setBoundary(screen);
   world.setView(screen);
@@ -132,7 +133,7 @@ void measure(const char* name, int frames, int count, int columns, int rows,
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 120;
   setenv("QUORVEX_LOG", "/dev/null", 0);
-  qx::LogManager::getInstance().startUp();
+  qxbench::mustStart(qx::LogManager::getInstance().startUp(), "log manager");
   if (!startDisplay(1024, 768, 80, 24)) {
     std::fprintf(stderr, "bench_display_frame: no window (is DISPLAY set?)\n");
     return 1;

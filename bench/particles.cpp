@@ -35,7 +35,7 @@ void clearWorld() {
 
 int main() {
   setenv("QUORVEX_LOG", "/dev/null", 0);
-  qx::LogManager::getInstance().startUp();
+  qxbench::mustStart(qx::LogManager::getInstance().startUp(), "log manager");
   qx::Config::getInstance().loadConfig(std::string("font_file:") + QX_FONT_FILE + ",");
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   if (display.startUp() != 0) {
@@ -43,7 +43,7 @@ int main() {
     return 1;
   }
   qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.startUp();
+  qxbench::mustStart(world.startUp(), "world manager");
   world.setBoundary(qx::Box(qx::Vector(0, 0), 80, 24));
   world.setView(qx::Box(qx::Vector(0, 0), 80, 24));
 

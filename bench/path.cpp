@@ -39,7 +39,7 @@ struct World {
 
 void build(const World& w) {
   qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.startUp();
+  qxbench::mustStart(world.startUp(), "world manager");
   qx::Box boundary(qx::Vector(0, 0), static_cast<float>(w.width), static_cast<float>(w.height));
   world.setBoundary(boundary);
   world.setView(boundary);
@@ -155,7 +155,7 @@ void compare(const char* name, const World& w, Cell start, Cell goal, double cap
 void frameOfSearches(const char* name, const World& w, unsigned seed, int budget_ms) {
   build(w);
   qx::PathManager& paths = qx::PathManager::getInstance();
-  paths.startUp();
+  qxbench::mustStart(paths.startUp(), "path manager");
   std::mt19937 random(seed);
   auto freeCell = [&] {
     for (;;) {
@@ -196,7 +196,7 @@ void frameOfSearches(const char* name, const World& w, unsigned seed, int budget
 int main(int argc, char** argv) {
   double cap_s = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
   setenv("QUORVEX_LOG", "/dev/null", 0);
-  qx::LogManager::getInstance().startUp();
+  qxbench::mustStart(qx::LogManager::getInstance().startUp(), "log manager");
 
   std::printf("%-22s %6s %7s %5s %11s %10s %12s %10s %9s\n", "world", "status", "nodes", "path",
               "heap ms", "nodes/ms", "ref ms", "nodes/ms", "ratio");

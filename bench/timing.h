@@ -4,11 +4,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace qxbench {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// A benchmark cannot measure anything without its managers: it stops at once when one does not
+// start.
+inline void mustStart(int result, const char* what) {
+  if (result == 0) return;
+  std::fprintf(stderr, "bench: the %s did not start\n", what);
+  std::exit(1);
+}
 
 inline double msSince(SteadyClock::time_point start) {
   return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();

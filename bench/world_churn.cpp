@@ -32,9 +32,9 @@ class Rock : public qx::Object {
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   setenv("QUORVEX_LOG", "/dev/null", 0);
-  qx::LogManager::getInstance().startUp();
+  qxbench::mustStart(qx::LogManager::getInstance().startUp(), "log manager");
   qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.startUp();
+  qxbench::mustStart(world.startUp(), "world manager");
   world.setBoundary(qx::Box(qx::Vector(0, 0), 400, 400));
   world.setView(qx::Box(qx::Vector(0, 0), 80, 24));
 

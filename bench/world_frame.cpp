@@ -53,7 +53,7 @@ float worldSide(int count) {
 
 void populate(int count, unsigned seed) {
   qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.startUp();
+  qxbench::mustStart(world.startUp(), "world manager");
   float side = worldSide(count);
   world.setBoundary(qx::Box(qx::Vector(0, 0), side, side));
   world.setView(qx::Box(qx::Vector(0, 0), 80, 24));
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; i++) counts.push_back(std::max(1, std::atoi(argv[i])));
   if (counts.empty()) counts = {1000, 10000, 100000};
   setenv("QUORVEX_LOG", "/dev/null", 0);
-  qx::LogManager::getInstance().startUp();
+  qxbench::mustStart(qx::LogManager::getInstance().startUp(), "log manager");
 
   std::printf("%9s %10s %8s %8s %10s %10s %9s %16s\n", "objects", "world", "moving", "moved",
               "update ms", "(cpu ms)", "draw ms", "no-grid move ms");

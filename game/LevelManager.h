@@ -21,7 +21,7 @@ class LevelManager : public qx::Manager {
   LevelManager& operator=(const LevelManager&) = delete;
 
   // Builds the five levels in play order. -1 when one of them could not be stored.
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   // Marks every level's walls for deletion and deletes the levels.
   void shutDown() override;
 

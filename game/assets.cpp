@@ -51,7 +51,9 @@ const Asset SOUNDS[] = {
 
 void loadResources() {
   qx::ResourceManager& resources = qx::ResourceManager::getInstance();
-  for (const Asset& sprite : SPRITES) resources.loadSprite(sprite.file, sprite.label);
-  for (const Asset& music : MUSIC) resources.loadMusic(music.file, music.label);
-  for (const Asset& sound : SOUNDS) resources.loadSound(sound.file, sound.label);
+  // A file that cannot be loaded is named in the log by the resource manager, and the game plays
+  // on without it: an object without its sprite draws nothing, a missing sound is silent.
+  for (const Asset& sprite : SPRITES) (void)resources.loadSprite(sprite.file, sprite.label);
+  for (const Asset& music : MUSIC) (void)resources.loadMusic(music.file, music.label);
+  for (const Asset& sound : SOUNDS) (void)resources.loadSound(sound.file, sound.label);
 }

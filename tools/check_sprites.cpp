@@ -72,10 +72,12 @@ int main(int argc, char** argv) {
   std::string log_path = log_template;
   setenv("QUORVEX_LOG", log_path.c_str(), 1);
   qx::LogManager& log = qx::LogManager::getInstance();
-  log.startUp();
-  log.setFlush(true);
   qx::ResourceManager& rm = qx::ResourceManager::getInstance();
-  rm.startUp();
+  if (log.startUp() != 0 || rm.startUp() != 0) {
+    std::fprintf(stderr, "check_sprites: the log or the resource manager did not start\n");
+    return 2;
+  }
+  log.setFlush(true);
 
   int broken = 0;
   for (std::size_t i = 0; i < files.size(); i++) {

@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   LevelManager& levels = LevelManager::getInstance();
-  levels.startUp();
+  if (levels.startUp() != 0) {
+    game.shutDown();
+    return 1;
+  }
   loadResources();
 
   int frames = setUp(argv[1]);

@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
   std::string out_dir = argv[1];
   std::filesystem::create_directories(out_dir);
   setenv("QUORVEX_LOG", (out_dir + "/gallery.log").c_str(), 1);
-  qx::LogManager::getInstance().startUp();
+  if (qx::LogManager::getInstance().startUp() != 0) return 1;
   qx::Config::getInstance().loadConfig(std::string("font_file:") + argv[2] + ",");
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   if (display.startUp() != 0) return 1;
-  qx::WorldManager::getInstance().startUp();
+  if (qx::WorldManager::getInstance().startUp() != 0) return 1;
   qx::WorldManager::getInstance().setView(qx::Box(qx::Vector(0, 0), 80, 24));
   qx::ResourceManager& resources = qx::ResourceManager::getInstance();
-  resources.startUp();
+  if (resources.startUp() != 0) return 1;
 
   int failures = 0;
   for (int i = 3; i < argc; i++) {

@@ -20,7 +20,7 @@ class GameManager : public Manager {
 
   // Loads the configuration, opens the log and starts every engine manager in order.
   // 0 when all started, -1 at the first that did not (those started before stay started).
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   // What the last start-up could not start, in a few words for the player; empty when all
   // started.
   const std::string& getStartUpFailure() const { return m_failure; }

@@ -35,7 +35,7 @@ class LogManager : public Manager {
 
   // Opens the file named by QUORVEX_LOG (when set, even empty) or the configured log file,
   // truncating it. -1 when it cannot be opened.
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   void shutDown() override;
 
   // The file the log was opened on (or could not be), once startUp() has run.

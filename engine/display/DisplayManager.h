@@ -44,7 +44,7 @@ class DisplayManager : public Manager {
   DisplayManager& operator=(const DisplayManager&) = delete;
 
   // Opens the window with the configured size, style, title and font. 0, or -1 on failure.
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   void shutDown() override;
   // Whether the window system answers, so that a window could be opened at all (a program
   // started without a display is told so before it tries).

@@ -22,7 +22,7 @@ class InputManager : public Manager {
   InputManager& operator=(const InputManager&) = delete;
 
   // Needs the display manager started first (unless headless); turns key repeat off.
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   // Turns key repeat back on.
   void shutDown() override;
 

@@ -35,7 +35,7 @@ class NetworkManager : public Manager {
   NetworkManager& operator=(const NetworkManager&) = delete;
 
   // 0, or -1 when already started. (The socket library needs no start-up here.)
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   // Closes every connection (each with its close event) and the listening socket; a close handler
   // cannot make new connections meanwhile.
   void shutDown() override;
@@ -48,7 +48,7 @@ class NetworkManager : public Manager {
   // Listens for peers on `port` (0: a free port the system picks, see getListenPort()) at
   // `address`: the loopback address unless another is given ("0.0.0.0" for every interface).
   // 0, or -1 (logged) when already listening or the address cannot be taken.
-  int listen(int port, const std::string& address = "127.0.0.1");
+  [[nodiscard]] int listen(int port, const std::string& address = "127.0.0.1");
   // The port listened on; -1 when not listening.
   int getListenPort() const;
   // Whether there is a listening socket.
@@ -58,7 +58,7 @@ class NetworkManager : public Manager {
   int accept();
   // Connects to a server, waiting at most `timeout_ms` for it to answer, and raises
   // "qx-network-connect": the connection's socket, or -1 (logged).
-  int connect(const std::string& host, int port, int timeout_ms = 3000);
+  [[nodiscard]] int connect(const std::string& host, int port, int timeout_ms = 3000);
   // Closes one connection (`sock` -1: all there are when it is called, first to last), each
   // with a "qx-network-close" event; later connections move down one index. 0, or -1.
   int close(int sock);

@@ -20,7 +20,7 @@ class Particle : public Object {
   int eventHandler(const Event* p_e) override;
   // Only the object's part travels: the age stays behind (each says so in the log).
   int serialize(std::ostream& stream, unsigned attr = 0) override;
-  int deserialize(std::istream& stream, unsigned* p_attr = nullptr) override;
+  [[nodiscard]] int deserialize(std::istream& stream, unsigned* p_attr = nullptr) override;
   int getAge() const { return m_age; }
   // How many particles there are now.
   static int getCount();

@@ -51,7 +51,7 @@ class ViewObject : public Object {
   int serialize(std::ostream& stream, unsigned attr = 0) override;
   // Reads both parts back through the setters. A label whose length cannot be had is skipped.
   // Afterwards the view object counts as unmodified, as a plain object does.
-  int deserialize(std::istream& stream, unsigned* p_attr = nullptr) override;
+  [[nodiscard]] int deserialize(std::istream& stream, unsigned* p_attr = nullptr) override;
 
   // Moves to one of the nine places, always; out-of-range values are refused with a warning.
   virtual void setLocation(ViewObjectLocation location);

@@ -26,7 +26,7 @@ class Music {
 
   // Opens the file (WAV, OGG, FLAC or MP3) for streaming. -1, without a log line, when the file
   // is not playable audio; the stream then keeps the file it had. Opening stops the music.
-  int loadMusic(std::string file_name);
+  [[nodiscard]] int loadMusic(std::string file_name);
 
   // Starts the music (or resumes it after a pause) and then sets its looping.
   void play(bool loop);

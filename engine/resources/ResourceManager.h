@@ -25,12 +25,12 @@ class ResourceManager : public Manager {
   ResourceManager(const ResourceManager&) = delete;
   ResourceManager& operator=(const ResourceManager&) = delete;
 
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   // Stops every sound and music piece and destroys them and the sprites.
   void shutDown() override;
 
   // Reads a sprite file and keeps the sprite under `label`. 0, or -1 with the reasons logged.
-  int loadSprite(std::string file_name, std::string label);
+  [[nodiscard]] int loadSprite(std::string file_name, std::string label);
   Sprite* getSprite(std::string label) const;
 
   // The two sprite file readers: a new sprite owned by the caller, or null after logging why.
@@ -38,10 +38,10 @@ class ResourceManager : public Manager {
   Sprite* loadRobustSprite(std::istream& file);
 
   // Decodes a sound file into the next sound slot; -1 when full or unreadable.
-  int loadSound(std::string file_name, std::string label);
+  [[nodiscard]] int loadSound(std::string file_name, std::string label);
   Sound* getSound(std::string label);
   // Opens a music file for streaming into the next music slot; the label must not be empty.
-  int loadMusic(std::string file_name, std::string label);
+  [[nodiscard]] int loadMusic(std::string file_name, std::string label);
   Music* getMusic(std::string label);
 
   int getSpriteCount() const { return m_sprite_count; }

@@ -27,7 +27,7 @@ class Sound {
   // -1, without a log line, when the file is not playable audio; the buffer then keeps what
   // it held. Data that ends inside a sample frame is cut back to the last whole frame. Without
   // a sound device the file is decoded and checked all the same, and the samples let go.
-  int loadSound(std::string file_name);
+  [[nodiscard]] int loadSound(std::string file_name);
 
   // Starts the sound from the beginning (or keeps it going) and then sets its looping.
   // Does nothing beyond its log line and cue when nothing was loaded or there is no device.

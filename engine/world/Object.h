@@ -90,7 +90,7 @@ class Object {
   // object as if the game had set them; values a setter refuses leave the old ones. The word
   // read goes to *p_attr when given. Afterwards the object counts as unmodified. 0, or -1
   // (logged) when the stream ran out or failed, or a type name could not be had.
-  virtual int deserialize(std::istream& stream, unsigned* p_attr = nullptr);
+  [[nodiscard]] virtual int deserialize(std::istream& stream, unsigned* p_attr = nullptr);
   virtual void setModified(std::uint32_t modified) { m_modified = modified; }
   virtual std::uint32_t getModified() const { return m_modified; }
   virtual void setShape(Shape shape);

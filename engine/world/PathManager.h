@@ -18,7 +18,7 @@ class PathManager : public Manager {
   PathManager& operator=(const PathManager&) = delete;
 
   // Takes a tenth of the frame time as the least budget of a frame.
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   // Searches still listed are left to their objects.
   void shutDown() override;
 

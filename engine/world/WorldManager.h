@@ -20,7 +20,7 @@ class WorldManager : public Manager {
   WorldManager(const WorldManager&) = delete;
   WorldManager& operator=(const WorldManager&) = delete;
 
-  int startUp() override;
+  [[nodiscard]] int startUp() override;
   // Deletes every remaining object.
   void shutDown() override;
   bool isValid(std::string event_type) override;

@@ -52,7 +52,7 @@ bool playable(unsigned int channels, unsigned int rate) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool ready = [] {
     setenv("QUORVEX_LOG", "/dev/null", 1);
-    qx::LogManager::getInstance().startUp();
+    if (qx::LogManager::getInstance().startUp() != 0) return false;
     sf::err().rdbuf(complaints.rdbuf());
     return qx::ResourceManager::getInstance().startUp() == 0;
   }();

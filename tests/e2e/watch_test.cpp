@@ -252,10 +252,12 @@ TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
   EXPECT_TRUE(waitUntil([&] { return sameWalls(server, late) && sameWalls(server, first); }, 20));
 
   // The served game ends with the win screen; the watchers see it and end with it.
-  EXPECT_TRUE(waitUntil([&] { return count(first.shot(), SMALL_WINDOW, YELLOW) > 500; }, 90));
-  EXPECT_EQ(server.waitForExit(60), 0);
-  EXPECT_EQ(first.waitForExit(20), 0);
-  EXPECT_EQ(late.waitForExit(20), 0);
+  // A served game that records its frames under the sanitizers on a busy machine can run at a few
+  // frames a second: the win screen's 264 steps are waited for generously.
+  EXPECT_TRUE(waitUntil([&] { return count(first.shot(), SMALL_WINDOW, YELLOW) > 500; }, 150));
+  EXPECT_EQ(server.waitForExit(180), 0);
+  EXPECT_EQ(first.waitForExit(60), 0);
+  EXPECT_EQ(late.waitForExit(60), 0);
   for (Program* p_watcher : {&first, &late}) {
     EXPECT_TRUE(logHas(*p_watcher, "WorldMirror: the served game is over."));
     EXPECT_FALSE(logHas(*p_watcher, "WorldMirror: Warning!"));

@@ -18,11 +18,11 @@ inline int loadSpriteInput(const std::uint8_t* data, std::size_t size) {
   static bool ready = [] {
     setenv("QUORVEX_LOG", "/dev/null", 1);
     qx::LogManager& log = qx::LogManager::getInstance();
-    log.startUp();
-    log.setLogLevel(20);
-    return true;
+    if (log.startUp() != 0) return false;
+    log.setLogLevel(qx::LOG_TRACE_FINE);
+    return qx::ResourceManager::getInstance().startUp() == 0;
   }();
-  (void)ready;
+  if (!ready) std::abort();  // nothing could be fuzzed
   // Overwritten in place and cut to size rather than truncated to nothing first: freeing the
   // file's blocks on every input makes some file systems wait for the disk.
   int fd = open("fuzz-sprite.txt", O_WRONLY | O_CREAT, 0644);
@@ -31,7 +31,6 @@ inline int loadSpriteInput(const std::uint8_t* data, std::size_t size) {
     std::abort();
   close(fd);
   qx::ResourceManager& rm = qx::ResourceManager::getInstance();
-  rm.startUp();
   if (rm.loadSprite("fuzz-sprite.txt", "fuzz") == 0) {
     qx::Sprite* p_sprite = rm.getSprite("fuzz");
     // A loaded sprite holds what it says: every frame is width by height characters.

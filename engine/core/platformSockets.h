@@ -38,7 +38,8 @@ IoResult receiveSome(int sock, char* p_out, std::size_t size);
 // 0, or the system's error number.
 int closeSocket(int sock);
 // Makes the next close reset the connection: bytes the peer never took are thrown away at once,
-// rather than kept by the system for as long as it tries to deliver them.
+// rather than kept by the system for as long as it tries to deliver them (a stalled peer, its
+// window shut, would otherwise never even hear of the close).
 void resetOnClose(int sock);
 // Bytes sent that the peer has not acknowledged yet; 0 when the system cannot say.
 std::size_t unacknowledgedBytes(int sock);

@@ -33,13 +33,6 @@ long long nowMs() {
       .count();
 }
 
-// Makes the next close of `sock` reset the connection: the bytes a stalled peer never took are
-// thrown away at once, rather than kept by the system behind the close for as long as it tries
-// to deliver them (and the peer, its window shut, would never even hear of the close).
-void abandonUnsent(int sock) {
-  resetOnClose(sock);
-}
-
 std::uint32_t readLength(const char* p_bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(p_bytes);
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -294,7 +287,7 @@ int NetworkManager::close(int sock) {
 }
 
 int NetworkManager::reset(int sock) {
-  if (indexOf(sock) >= 0) abandonUnsent(sock);
+  if (indexOf(sock) >= 0) resetOnClose(sock);
   return close(sock);
 }
 
@@ -357,7 +350,7 @@ int NetworkManager::send(const void* buffer, int bytes, int sock) {
         "NetworkManager::send(): Error! Socket %d is not taking its messages: %d bytes wait "
         "(network_max_pending %d). Closing it.",
         sock, waiting, Config::getInstance().getNetworkMaxPending());
-    abandonUnsent(sock);
+    resetOnClose(sock);
     close(sock);
     return -1;
   }
@@ -400,7 +393,7 @@ bool NetworkManager::closeIfStalled(int index) {
       "NetworkManager::sendDue(): Error! Socket %d has taken none of its %zu waiting bytes for "
       "%lld ms (network_send_timeout %d). Closing it.",
       sock, waiting, stalled, timeout);
-  abandonUnsent(sock);
+  resetOnClose(sock);
   closeAt(index);
   return true;
 }

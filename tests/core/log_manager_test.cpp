@@ -1,8 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
-#include <regex>
 
 #include "engine/core/Config.h"
 #include "engine/core/GameManager.h"
@@ -49,9 +49,9 @@ TEST(LogManager, PrefixesTimeAndFrameNumberWidenedPastFourDigits) {
   std::vector<std::string> raw = qxtest::readLines(capture.path());
   ASSERT_EQ(raw.size(), 6u);
   const std::string time = "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]";
-  EXPECT_TRUE(std::regex_match(raw[0], std::regex(time + "    0 \\*+"))) << raw[0];
-  EXPECT_TRUE(std::regex_match(raw[4], std::regex(time + "   99 frame line"))) << raw[4];
-  EXPECT_TRUE(std::regex_match(raw[5], std::regex(time + " 12345 frame line"))) << raw[5];
+  EXPECT_THAT(raw[0], testing::MatchesRegex(time + "    0 \\*+"));
+  EXPECT_THAT(raw[4], testing::MatchesRegex(time + "   99 frame line"));
+  EXPECT_THAT(raw[5], testing::MatchesRegex(time + " 12345 frame line"));
   unsetenv("QUORVEX_CONFIG");
 }
 
@@ -103,8 +103,7 @@ TEST(LogManager, LinesBeforeStartUpAndAfterShutDownGoToStandardError) {
   testing::internal::CaptureStderr();
   log.writeLog("before %s", "start");
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(err, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}    0 before start\n")))
-      << err;
+  EXPECT_THAT(err, testing::MatchesRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}    0 before start\n"));
 
   {
     LogCapture capture;

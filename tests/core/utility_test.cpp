@@ -1,6 +1,6 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "engine/core/LogManager.h"
@@ -131,6 +131,5 @@ TEST(Utility, CheckStreamNamesTheCallerAndTheState) {
 
 TEST(Utility, TimeStringIsLocalHoursMinutesSeconds) {
   std::string first = qx::getTimeString();
-  EXPECT_TRUE(std::regex_match(first, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
-      << first;
+  EXPECT_THAT(first, testing::MatchesRegex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]"));
 }

@@ -13,6 +13,7 @@
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReferenceCharacters.h"
+#include "tests/support/glDriver.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ TEST(GameLoop, OpensTheWindowDrawsTheWorldAndClosesIt) {
          1);
   qxtest::LogCapture capture(false);
   qx::LogManager::getInstance().setLogLevel(1);
+  qxtest::keepGlDriverLoaded();  // before the window loads it (see glDriver.h)
   qx::GameManager& game = qx::GameManager::getInstance();
   ASSERT_EQ(game.startUp(), 0);
   EXPECT_TRUE(capture.has("Display manager started."));

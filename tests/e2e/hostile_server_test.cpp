@@ -31,7 +31,6 @@ using namespace qxtest;
 
 namespace {
 
-const char* const SMALL = "window_horizontal_pixels:512,\nwindow_vertical_pixels:384,\n";
 
 using qx::wire::frameRecord;
 

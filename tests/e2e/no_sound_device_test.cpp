@@ -17,8 +17,6 @@ using namespace qxtest;
 
 namespace {
 
-const char* const SOUND_IS_OFF =
-    "Sound is off: no audio playback device opened; sounds and music play silently.";
 
 // A whole run's standard error without a device: the few lines a window may bring, no more.
 const size_t MOST_STANDARD_ERROR = 1024;

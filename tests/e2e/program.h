@@ -117,4 +117,15 @@ unsigned long gameWindow(const std::string& title = "Quorvex");
 // Runs a shell command with its output discarded; true on exit status 0.
 bool shell(const std::string& command);
 
+// Whether some line of the program's log, prefix removed, starts with `start`.
+inline bool logHas(const Program& program, const std::string& start) {
+  for (const std::string& line : program.logLines())
+    if (line.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+// The one line a program writes when no audio device could be opened.
+inline const char* const SOUND_IS_OFF =
+    "Sound is off: no audio playback device opened; sounds and music play silently.";
+
 }  // namespace qxtest

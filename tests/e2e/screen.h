@@ -45,6 +45,13 @@ inline const PixelRect WINDOW = cells(0, 0, 80, 24);
 // Where the game is played: everything above the heads-up views.
 inline const PixelRect PLAY_AREA = cells(0, 0, 80, 21);
 
+// Two programs sharing the display: small windows (512 x 384 for the 80 x 24 cells), side by
+// side, so that each can be seen whole.
+inline const char* const SMALL = "window_horizontal_pixels:512,\nwindow_vertical_pixels:384,\n";
+inline const PixelRect SMALL_WINDOW{0, 0, 512, 384};
+// Rows 0 to 20 of 24: above the heads-up views.
+inline const PixelRect SMALL_PLAY_AREA{0, 0, 512, 336};
+
 // The start screen is a large yellow picture.
 inline bool startScreenShown(const WindowShot& shot) {
   return count(shot, WINDOW, YELLOW) > 5000;

@@ -40,21 +40,9 @@ const double PROMPTLY = 2;
 const double STATE_DEADLINE = 30;
 
 const char* const STOPPED = "** Game engine stopped **";
-const char* const SOUND_IS_OFF =
-    "Sound is off: no audio playback device opened; sounds and music play silently.";
 // What a served game sends a watcher beyond those it takes: one framed message, "X".
 const std::string GAME_FULL("\x01\x00\x00\x00X", 5);
 const int WATCHERS_SERVED = 3;
-
-// Two programs share the display: small windows, side by side.
-const char* const SMALL = "window_horizontal_pixels:512,\nwindow_vertical_pixels:384,\n";
-const PixelRect SMALL_PLAY_AREA{0, 0, 512, 336};
-
-bool logHas(const Program& program, const std::string& start) {
-  for (const std::string& line : program.logLines())
-    if (line.rfind(start, 0) == 0) return true;
-  return false;
-}
 
 // A socket of the test's own, closed with it.
 class Socket {

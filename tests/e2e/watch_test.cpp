@@ -31,10 +31,6 @@ std::string port() {
   return picked;
 }
 
-const char* const SMALL = "window_horizontal_pixels:512,\nwindow_vertical_pixels:384,\n";
-const PixelRect SMALL_WINDOW{0, 0, 512, 384};
-// Rows 0 to 20 of 24: above the heads-up views.
-const PixelRect SMALL_PLAY_AREA{0, 0, 512, 336};
 
 Launch served(const std::string& frame_time = "10", bool demo = true,
               const std::vector<std::string>& more = {}) {
@@ -59,12 +55,6 @@ Launch watcher(const std::string& title, const std::vector<std::string>& more = 
 // Starts a program and puts its window at (x, y); false when the window does not come.
 bool place(Program& program, int x, int y) {
   return program.window() != 0 && program.moveWindow(x, y);
-}
-
-bool logHas(const Program& program, const std::string& start) {
-  for (const std::string& line : program.logLines())
-    if (line.rfind(start, 0) == 0) return true;
-  return false;
 }
 
 // The walls of the level on show, as white pixels in the play area.

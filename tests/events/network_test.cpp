@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -414,16 +413,19 @@ TEST_F(Network, APeerThatTakesNothingForTheSendTimeoutIsClosedASlowOneIsKept) {
   }));
   EXPECT_GE(millisecondsSince(start), 1000);
   EXPECT_EQ(p_recorder->sockets(qx::NETWORK_CLOSE_EVENT), std::vector<int>{stalled});
-  const std::regex line("NetworkManager::sendDue\\(\\): Error! Socket " + std::to_string(stalled) +
-                        " has taken none of its ([0-9]+) waiting bytes for ([0-9]+) ms "
-                        "\\(network_send_timeout 1000\\)\\. Closing it\\.");
+  const std::string line = "NetworkManager::sendDue(): Error! Socket " + std::to_string(stalled) +
+                           " has taken none of its %lld waiting bytes for %lld ms "
+                           "(network_send_timeout 1000). Closing it.%n";
   int found = 0;
   for (const std::string& text : capture.lines()) {
-    std::smatch match;
-    if (!std::regex_match(text, match, line)) continue;
+    long long waiting = 0, ms = 0;
+    int length = 0;
+    if (std::sscanf(text.c_str(), line.c_str(), &waiting, &ms, &length) != 2 ||
+        static_cast<size_t>(length) != text.size())
+      continue;
     found++;
-    EXPECT_GT(std::stoll(match[1]), 0);
-    EXPECT_GE(std::stoll(match[2]), 1000);
+    EXPECT_GT(waiting, 0);
+    EXPECT_GE(ms, 1000);
   }
   EXPECT_EQ(found, 1);
 

@@ -26,6 +26,7 @@
 #include "engine/world/WorldManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReferenceCharacters.h"
+#include "tests/support/glDriver.h"
 #include "tests/support/world.h"
 
 using qx::Vector;
@@ -398,6 +399,7 @@ float row(int pixel_y) {
 TEST(Splash, StagesInAWindow) {
   ConfigFile config(std::string("font_file:") + QX_FONT_FILE + ",");
   LogCapture capture(false);
+  qxtest::keepGlDriverLoaded();  // before the window loads it (see glDriver.h)
   qx::GameManager& game = qx::GameManager::getInstance();
   ASSERT_EQ(game.startUp(), 0);
   const std::map<int, std::string> stages = {

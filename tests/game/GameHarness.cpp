@@ -18,13 +18,6 @@
 #include "game/assets.h"
 #include "tests/support/glDriver.h"
 
-namespace {
-// Before any window loads the driver (see glDriver.h).
-__attribute__((constructor)) void keepDriver() {
-  qxtest::keepGlDriverLoaded();
-}
-}  // namespace
-
 namespace gametest {
 
 Listener::Listener(const std::vector<std::string>& types) {
@@ -50,6 +43,8 @@ void GameHarness::start(Start setup) {
   setenv("QUORVEX_CONFIG", m_config_dir->write("qx-config.txt", config).c_str(), 1);
   // The assets are found relative to the working directory, as the game finds them.
   ASSERT_EQ(chdir(setup.assets ? QX_SOURCE_DIR : m_config_dir->path().c_str()), 0);
+  // Before the window loads the driver (see glDriver.h).
+  if (setup.window) qxtest::keepGlDriverLoaded();
   ASSERT_EQ(qx::GameManager::getInstance().startUp(), 0);
   if (setup.levels) {
     ASSERT_EQ(LevelManager::getInstance().startUp(), 0);

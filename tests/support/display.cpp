@@ -5,16 +5,11 @@
 #include "engine/world/WorldManager.h"
 #include "tests/support/glDriver.h"
 
-namespace {
-// Before any window loads the driver (see glDriver.h).
-__attribute__((constructor)) void keepDriver() {
-  qxtest::keepGlDriverLoaded();
-}
-}  // namespace
-
 namespace qxtest {
 
 int startDisplay(const std::string& config) {
+  // Before the window loads the driver (see glDriver.h); a headless display loads none.
+  if (config.find("headless:true") == std::string::npos) keepGlDriverLoaded();
   qx::Config::getInstance().loadConfig(std::string("font_file:") + QX_FONT_FILE + "," + config);
   qx::DisplayManager& display = qx::DisplayManager::getInstance();
   int result = display.startUp();

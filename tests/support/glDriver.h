@@ -1,6 +1,8 @@
 // The software OpenGL driver that a real window loads: kept loaded for the whole process, since
 // it is otherwise unloaded at exit before the leak check, which then finds the blocks the driver
-// still held and reports them as lost. Kept loaded, they stay reachable.
+// still held and reports them as lost. Kept loaded, they stay reachable. A test keeps it loaded
+// before its first window (startDisplay and the game harness do so): a test process that opens
+// none neither loads the driver nor has the leak check walk its memory, a third of a second each.
 #pragma once
 
 #include <string>

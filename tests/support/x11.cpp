@@ -2,11 +2,16 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace qxtest {
 
@@ -79,31 +84,138 @@ WindowShot WindowShot::capture(unsigned long window_id) {
   return capture(window_id, PixelRect{0, 0, 1 << 16, 1 << 16});
 }
 
-WindowShot WindowShot::capture(unsigned long window_id, PixelRect part) {
-  WindowShot shot;
-  Display* p_x = XOpenDisplay(nullptr);
-  if (!p_x) return shot;
-  XErrorHandler previous = XSetErrorHandler(ignoreXError);
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(p_x, window_id, &attributes)) {
-    PixelRect area = clip(part, attributes.width, attributes.height);
-    XImage* p_image =
-        area.width > 0 && area.height > 0
-            ? XGetImage(p_x, window_id, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap)
-            : nullptr;
-    if (p_image) {
-      shot.m_area = area;
-      shot.m_pixels.resize(static_cast<size_t>(area.width) * area.height);
-      for (int y = 0; y < area.height; y++)
-        for (int x = 0; x < area.width; x++)
-          shot.m_pixels[static_cast<size_t>(y) * area.width + x] =
-              static_cast<std::uint32_t>(XGetPixel(p_image, x, y) & 0xffffff);
-      XDestroyImage(p_image);
-    }
+namespace {
+
+// Reading windows back, which tests do many times a second while they wait: one connection to
+// the display for the whole process, and the pixels passed through memory shared with the X
+// server (MIT-SHM) instead of through the connection, which costs a twentieth of the time.
+// Where shared memory is not to be had (a display on another machine), the plain request.
+class WindowReader {
+ public:
+  ~WindowReader() {
+    dropSegment();
+    if (m_p_x) XCloseDisplay(m_p_x);
   }
-  XSync(p_x, False);
-  XSetErrorHandler(previous);
-  XCloseDisplay(p_x);
+
+  void capture(unsigned long window_id, PixelRect part, PixelRect& area,
+               std::vector<std::uint32_t>& pixels) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!connect()) return;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(m_p_x, window_id, &attributes)) {
+      const PixelRect wanted = clip(part, attributes.width, attributes.height);
+      if (wanted.width > 0 && wanted.height > 0) read(window_id, wanted, attributes, area, pixels);
+    }
+    XSync(m_p_x, False);
+    XSetErrorHandler(previous);
+  }
+
+ private:
+  bool connect() {
+    const char* p_name = std::getenv("DISPLAY");
+    const std::string name = p_name ? p_name : "";
+    if (m_p_x && name == m_name) return true;
+    dropSegment();
+    if (m_p_x) XCloseDisplay(m_p_x);
+    m_p_x = XOpenDisplay(nullptr);
+    m_name = name;
+    m_shared = m_p_x && XShmQueryExtension(m_p_x);
+    return m_p_x != nullptr;
+  }
+
+  void read(unsigned long window_id, PixelRect wanted, const XWindowAttributes& attributes,
+            PixelRect& area, std::vector<std::uint32_t>& pixels) {
+    XImage* p_image = nullptr;
+    bool shared = m_shared && makeImage(attributes, wanted, p_image) &&
+                  XShmGetImage(m_p_x, window_id, p_image, wanted.x, wanted.y, AllPlanes);
+    if (!shared) {
+      if (p_image) dropImage(p_image);
+      p_image = XGetImage(m_p_x, window_id, wanted.x, wanted.y, static_cast<unsigned>(wanted.width),
+                          static_cast<unsigned>(wanted.height), AllPlanes, ZPixmap);
+    }
+    if (!p_image) return;
+    area = wanted;
+    pixels.resize(static_cast<size_t>(wanted.width) * wanted.height);
+    const bool plain = p_image->bits_per_pixel == 32 && p_image->byte_order == LSBFirst &&
+                       p_image->red_mask == 0xff0000 && p_image->green_mask == 0xff00 &&
+                       p_image->blue_mask == 0xff;
+    for (int y = 0; y < wanted.height; y++) {
+      std::uint32_t* p_row = pixels.data() + static_cast<size_t>(y) * wanted.width;
+      if (plain) {
+        std::memcpy(p_row, p_image->data + static_cast<size_t>(y) * p_image->bytes_per_line,
+                    static_cast<size_t>(wanted.width) * 4);
+        for (int x = 0; x < wanted.width; x++) p_row[x] &= 0xffffff;
+      } else {
+        for (int x = 0; x < wanted.width; x++)
+          p_row[x] = static_cast<std::uint32_t>(XGetPixel(p_image, x, y) & 0xffffff);
+      }
+    }
+    if (shared)
+      dropImage(p_image);
+    else
+      XDestroyImage(p_image);
+  }
+
+  // An image of the window's kind and the wanted size over the shared segment, which grows to
+  // the largest size asked for; false when shared memory cannot be set up.
+  bool makeImage(const XWindowAttributes& attributes, PixelRect wanted, XImage*& p_image) {
+    p_image = XShmCreateImage(m_p_x, attributes.visual, static_cast<unsigned>(attributes.depth),
+                              ZPixmap, nullptr, &m_segment, static_cast<unsigned>(wanted.width),
+                              static_cast<unsigned>(wanted.height));
+    if (!p_image) return false;
+    const size_t bytes = static_cast<size_t>(p_image->bytes_per_line) * p_image->height;
+    if (bytes > m_segment_bytes) {
+      dropSegment();
+      m_segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+      if (m_segment.shmid < 0) return m_shared = false;
+      m_segment.shmaddr = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
+      m_segment.readOnly = False;
+      const bool attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) &&
+                            XShmAttach(m_p_x, &m_segment);
+      XSync(m_p_x, False);
+      // Gone from the system once both sides have let go, whatever way this process ends.
+      shmctl(m_segment.shmid, IPC_RMID, nullptr);
+      if (!attached) {
+        if (m_segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(m_segment.shmaddr);
+        m_segment = XShmSegmentInfo{};
+        return m_shared = false;
+      }
+      m_segment_bytes = bytes;
+    }
+    p_image->data = m_segment.shmaddr;
+    return true;
+  }
+
+  // The image's pixels are the segment's, not the image's to free.
+  static void dropImage(XImage* p_image) {
+    p_image->data = nullptr;
+    XDestroyImage(p_image);
+  }
+
+  void dropSegment() {
+    if (m_segment_bytes == 0) return;
+    XShmDetach(m_p_x, &m_segment);
+    XSync(m_p_x, False);
+    shmdt(m_segment.shmaddr);
+    m_segment = XShmSegmentInfo{};
+    m_segment_bytes = 0;
+  }
+
+  std::mutex m_lock;
+  Display* m_p_x = nullptr;
+  std::string m_name;
+  bool m_shared = false;
+  XShmSegmentInfo m_segment{};
+  size_t m_segment_bytes = 0;
+};
+
+}  // namespace
+
+WindowShot WindowShot::capture(unsigned long window_id, PixelRect part) {
+  static WindowReader reader;
+  WindowShot shot;
+  reader.capture(window_id, part, shot.m_area, shot.m_pixels);
   return shot;
 }
 

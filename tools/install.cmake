@@ -8,7 +8,8 @@ include(CMakePackageConfigHelpers)
 # drawing machinery behind the display manager, the file readers behind the resource manager.
 set(QX_INTERNAL_HEADERS
   core/LoopPacer.h core/engineParts.h core/platform.h core/platformSockets.h
-  display/CharacterBatch.h display/CharacterCanvas.h display/GlyphQuad.h display/WindowPicture.h
+  display/CharacterBatch.h display/CharacterCanvas.h display/GlyphQuad.h display/PngFile.h
+  display/WindowPicture.h
   resources/Mp3Reader.h resources/audioFiles.h resources/spriteFiles.h
   extras/MirrorCopies.h extras/MirrorServer.h extras/MirrorWatcher.h extras/mirrorTypes.h extras/mirrorWire.h world/byteStream.h world/prefetch.h)
 file(GLOB_RECURSE QX_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/engine CONFIGURE_DEPENDS

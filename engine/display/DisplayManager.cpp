@@ -9,12 +9,14 @@
 #include <SFML/Window/VideoMode.hpp>
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/platform.h"
 #include "engine/display/CharacterBatch.h"
 #include "engine/display/CharacterCanvas.h"
+#include "engine/display/PngFile.h"
 #include "engine/display/WindowPicture.h"
 #include "engine/world/WorldManager.h"
 
@@ -269,7 +271,16 @@ int DisplayManager::saveFrame(const std::string& file) {
     return -1;
   }
   texture.update(*m_p_window);
-  if (!texture.copyToImage().saveToFile(file)) {
+  const sf::Image picture = texture.copyToImage();
+  // PNG, the common case (a recorded game), through the quick writer; other formats as SFML
+  // writes them.
+  std::string extension = file.size() >= 4 ? file.substr(file.size() - 4) : "";
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const bool saved = extension == ".png" ? writePngFile(file, picture.getPixelsPtr(),
+                                                        picture.getSize().x, picture.getSize().y)
+                                         : picture.saveToFile(file);
+  if (!saved) {
     logger().writeLog("DisplayManager::saveFrame(): Error! Could not write %s.", file.c_str());
     return -1;
   }

@@ -1,7 +1,8 @@
 // Watching a served game: `halvorn --serve PORT --demo` plays with the autopilot while
 // `halvorn --watch 127.0.0.1:PORT` windows show it, each program in its own run directory and
 // window on the virtual display. The windows are small (512 x 384 for the 80 x 24 cells) and
-// placed side by side, so that each can be seen whole.
+// placed side by side, so that each can be seen whole. The served demo is also the end-to-end
+// check of the autopilot's whole game (demo.h).
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/demo.h"
 #include "tests/e2e/program.h"
 #include "tests/e2e/screen.h"
 #include "tests/support/loopback.h"
@@ -243,9 +245,13 @@ TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
 
   // The served game ends with the win screen; the watchers see it and end with it.
   // A served game that records its frames under the sanitizers on a busy machine can run at a few
-  // frames a second: the win screen's 264 steps are waited for generously.
-  EXPECT_TRUE(waitUntil([&] { return count(first.shot(), SMALL_WINDOW, YELLOW) > 500; }, 150));
+  // frames a second: the win screen's 264 steps are waited for generously. The window is read
+  // back once the server's log says the last level is over.
+  EXPECT_TRUE(waitUntil([&] { return logHas(server, "Autopilot: level 5 cleared"); }, 150, 200));
+  EXPECT_TRUE(waitUntil([&] { return count(first.shot(), SMALL_WINDOW, YELLOW) > 500; }, 60));
   EXPECT_EQ(server.waitForExit(180), 0);
+  // The demo itself: every level cleared, by mouse moves and one click per missile.
+  expectAFairDemoGame(server);
   EXPECT_EQ(first.waitForExit(60), 0);
   EXPECT_EQ(late.waitForExit(60), 0);
   for (Program* p_watcher : {&first, &late}) {
@@ -287,7 +293,10 @@ TEST(Watch, AWatcherSeesAGameLost) {
   ASSERT_TRUE(waitUntil([&] { return sameWalls(server, seen) && yellow(seen) < 100; }, 20));
   // Nobody plays: the time runs out, the laser fires, the game-over picture comes. The level's
   // 1,815 steps take about 80 s on a loaded machine under the sanitizers while both record.
-  ASSERT_TRUE(waitUntil([&] { return red(seen) > 2000 && red(server) > 2000; }, 240, 20));
+  // The server's log says when the laser first meets something, before the picture comes; only
+  // then are both windows read back, often enough not to miss the picture's second or so.
+  ASSERT_TRUE(waitUntil([&] { return logHas(server, "Laser Blast collided"); }, 240, 50));
+  ASSERT_TRUE(waitUntil([&] { return red(seen) > 2000 && red(server) > 2000; }, 30, 20));
   EXPECT_TRUE(server.waitForLine("Laser blast collided with silo!"));
   EXPECT_TRUE(waitUntil([&] { return yellow(seen) > 1000; }, 30));  // the start screen again
   // Both have recorded a few frames of it before the player quits.

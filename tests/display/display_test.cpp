@@ -346,6 +346,19 @@ long differentPixels(const qxtest::WindowShot& a, const qxtest::WindowShot& b) {
   return n;
 }
 
+// The window read back once it has settled. A composed frame goes to the display over the
+// engine's own connection, in bands, and a reading over another connection can land between
+// them; two readings in a row that agree show the frame once it has landed whole.
+qxtest::WindowShot settledShot(unsigned long id) {
+  qxtest::WindowShot last = qxtest::WindowShot::capture(id);
+  for (int i = 0; i < 50; i++) {
+    qxtest::WindowShot next = qxtest::WindowShot::capture(id);
+    if (next.valid() && last.valid() && differentPixels(last, next) == 0) return next;
+    last = next;
+  }
+  return last;
+}
+
 // A frame composed whole is put straight into the window, only its changed rows after the
 // first: what the window shows is the picture of the frame, the same as the window's own
 // drawing of it, after frames drawn into the window, after changes and after another window
@@ -385,14 +398,14 @@ TEST(Display, ComposedFramesPutIntoTheWindowShowTheWholePicture) {
     EXPECT_TRUE(qxtest::passWindowOver(id, whole));
     draw(cells);
     display.presentFrame();
-    return qxtest::WindowShot::capture(id);
+    return settledShot(id);
   };
 
   display.presentFrame();
   std::vector<Cell> full = scene(1920);
   draw(full);
   display.presentFrame();
-  qxtest::WindowShot put = qxtest::WindowShot::capture(id);
+  qxtest::WindowShot put = settledShot(id);
   ASSERT_TRUE(put.valid());
   draw(full);
   sf::Image drawn = frame();  // the window's own drawing of the same frame, then shown
@@ -426,7 +439,7 @@ TEST(Display, ComposedFramesPutIntoTheWindowShowTheWholePicture) {
     }
     draw(few);
     display.presentFrame();
-    qxtest::WindowShot changed = qxtest::WindowShot::capture(id);
+    qxtest::WindowShot changed = settledShot(id);
     EXPECT_EQ(differentPixels(changed, wholePut(few)), 0) << "step " << step;
   }
   display.shutDown();

@@ -68,11 +68,11 @@ int main(int argc, char** argv) {
   auto* p_stamper = new FrameStamper(frames);
   game_manager.registerInterest(p_stamper, qx::STEP_EVENT);
   game_manager.run();
+  // Read before the shut-down, which deletes the world's objects, the stamper among them.
+  const std::vector<double> periods = p_stamper->periodsMs();
+  const double frame_time = game_manager.getFrameTime();
   game_manager.shutDown();
 
-  std::vector<double> periods = p_stamper->periodsMs();
-  delete p_stamper;
-  double frame_time = game_manager.getFrameTime();
   double worst = *std::max_element(periods.begin(), periods.end());
   std::printf("frames measured:       %zu\n", periods.size());
   std::printf("frame time:            %.0f ms\n", frame_time);

@@ -43,7 +43,9 @@ qx_resource_spec() {
       printf '%s{"id": "%s", "slots": 1}' "$sep" "$n"
       sep=", "
     done
-    printf ']}]}\n'
+    # Two "pace" slots: the watch cases take one each, the case that times the served game's
+    # frames takes both (tests/CMakeLists.txt).
+    printf '], "pace": [{"id": "0", "slots": 2}]}]}\n'
   } >"$1"
 }
 

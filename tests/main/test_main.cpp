@@ -98,7 +98,9 @@ std::string allottedDisplay() {
   const char* p_count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
   const char* p_type = std::getenv("CTEST_RESOURCE_GROUP_0");
   const char* p_given = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAY");
-  if (!p_count || !p_type || !p_given || std::strcmp(p_type, "display") != 0) return "";
+  // The group's resource types, "display" among them ("display" or "display,pace").
+  const std::string types = std::string(",") + (p_type ? p_type : "") + ",";
+  if (!p_count || !p_given || types.find(",display,") == std::string::npos) return "";
   std::string given = p_given;  // "id:91,slots:1"
   if (given.rfind("id:", 0) != 0) return "";
   return given.substr(3, given.find(',') - 3);

@@ -9,7 +9,7 @@ include(CMakePackageConfigHelpers)
 set(QX_INTERNAL_HEADERS
   core/LoopPacer.h core/engineParts.h core/platform.h core/platformSockets.h
   display/CharacterBatch.h display/CharacterCanvas.h display/GlyphQuad.h display/PngFile.h
-  display/WindowPicture.h
+  display/WindowPicture.h events/HeldInput.h
   resources/Mp3Reader.h resources/audioFiles.h resources/spriteFiles.h
   extras/MirrorCopies.h extras/MirrorServer.h extras/MirrorWatcher.h extras/mirrorTypes.h extras/mirrorWire.h world/byteStream.h world/prefetch.h)
 file(GLOB_RECURSE QX_HEADERS RELATIVE ${CMAKE_SOURCE_DIR}/engine CONFIGURE_DEPENDS

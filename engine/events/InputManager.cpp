@@ -13,6 +13,7 @@
 #include "engine/core/utility.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/events/EventMouse.h"
+#include "engine/events/HeldInput.h"
 
 namespace qx {
 
@@ -244,22 +245,23 @@ bool InputManager::handleEvent(const sf::Event& event) {
   }
 }
 
-void InputManager::deliverHeldButtons() {
-  sf::Vector2i where = sf::Mouse::getPosition(*DisplayManager::getInstance().getWindow());
+void InputManager::deliverHeldButtons(const HeldInput* p_held) {
+  sf::Vector2i where = p_held ? sf::Vector2i(p_held->pointerX(), p_held->pointerY())
+                              : sf::Mouse::getPosition(*DisplayManager::getInstance().getWindow());
   EventMouse mouse;
   mouse.setMouseAction(PRESSED);
   mouse.setMousePosition(cellsOf(where.x, where.y));
   for (sf::Mouse::Button button : {sf::Mouse::Left, sf::Mouse::Right, sf::Mouse::Middle}) {
-    if (!sf::Mouse::isButtonPressed(button)) continue;
+    if (!(p_held ? p_held->buttonDown(button) : sf::Mouse::isButtonPressed(button))) continue;
     mouse.setMouseButton(engineButton(button));
     onEvent(&mouse);
   }
 }
 
-void InputManager::deliverHeldKeys() {
+void InputManager::deliverHeldKeys(const HeldInput* p_held) {
   static const std::vector<SfKey> HELD_KEYS = heldKeyList();
   for (SfKey key : HELD_KEYS) {
-    if (!sf::Keyboard::isKeyPressed(key)) continue;
+    if (!(p_held ? p_held->keyDown(key) : sf::Keyboard::isKeyPressed(key))) continue;
     EventKeyboard keyboard;
     keyboard.setKey(engineKey(key));
     keyboard.setKeyboardAction(KEY_DOWN);
@@ -279,8 +281,12 @@ void InputManager::getInput() {
   while (p_window->pollEvent(event)) {
     if (!handleEvent(event)) return;
   }
-  deliverHeldButtons();
-  deliverHeldKeys();
+  // The buttons and keys held, read once for the frame; where the window system cannot be asked
+  // directly, SFML is asked button by button and key by key.
+  static HeldInput held;
+  const HeldInput* p_held = held.read(p_window->getSystemHandle()) ? &held : nullptr;
+  deliverHeldButtons(p_held);
+  deliverHeldKeys(p_held);
 }
 
 }  // namespace qx

@@ -15,6 +15,8 @@ class Event;
 
 namespace qx {
 
+class HeldInput;
+
 class InputManager : public Manager {
  public:
   static InputManager& getInstance();
@@ -42,8 +44,9 @@ class InputManager : public Manager {
 
  private:
   InputManager();
-  void deliverHeldButtons();
-  void deliverHeldKeys();
+  // From one reading of the window system, or (null) asking SFML button by button, key by key.
+  void deliverHeldButtons(const HeldInput* p_held);
+  void deliverHeldKeys(const HeldInput* p_held);
 };
 
 // The name of an SFML key code as a person reads it ("A", "Hyphen", "Num5", "F13"), for log

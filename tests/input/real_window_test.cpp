@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/GameManager.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventMouse.h"
+#include "engine/events/HeldInput.h"
 #include "engine/events/InputManager.h"
 #include "tests/support/InputListener.h"
 #include "tests/support/display.h"
@@ -170,4 +174,49 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheGameAndSkipsHeldKeys) {
   // The frame that saw the close delivered no held key after it.
   EXPECT_EQ(listener.seen.back().action, qx::KEY_DOWN);
   EXPECT_EQ(held_before, listener.count(true, qx::Keyboard::B, qx::KEY_DOWN));
+}
+
+// The engine reads the whole keyboard and the pointer once a frame instead of asking SFML key by
+// key; both must say the same of every key, held or not, and of the buttons and the pointer.
+TEST_F(RealWindow, OneReadingOfTheKeyboardAgreesWithSfmlKeyByKey) {
+  // X key names across the kinds of keys the engine knows, with what SFML calls them.
+  const std::vector<std::pair<std::string, sf::Keyboard::Key>> held = {
+      {"q", sf::Keyboard::Q},           {"7", sf::Keyboard::Num7},
+      {"F3", sf::Keyboard::F3},         {"Left", sf::Keyboard::Left},
+      {"KP_Add", sf::Keyboard::Add},    {"KP_Multiply", sf::Keyboard::Multiply},
+      {"grave", sf::Keyboard::Tilde},   {"apostrophe", sf::Keyboard::Quote},
+      {"bracketleft", sf::Keyboard::LBracket}, {"Shift_R", sf::Keyboard::RShift},
+      {"Control_L", sf::Keyboard::LControl},   {"Return", sf::Keyboard::Enter},
+      {"BackSpace", sf::Keyboard::Backspace},  {"Pause", sf::Keyboard::Pause},
+  };
+  auto agree = [&](const qx::HeldInput& reading, bool down) {
+    for (int k = 0; k < sf::Keyboard::KeyCount; k++) {
+      const auto key = static_cast<sf::Keyboard::Key>(k);
+      EXPECT_EQ(reading.keyDown(key), sf::Keyboard::isKeyPressed(key)) << qx::keyDescription(k);
+    }
+    for (const auto& [name, key] : held) EXPECT_EQ(reading.keyDown(key), down) << name;
+  };
+  std::string down, up;
+  for (const auto& [name, key] : held) {
+    down += " keydown " + name;
+    up += " keyup " + name;
+  }
+  ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(window_id) + " 168 132" + down +
+                      " mousedown 3"));
+  // The button goes down last: once it reads down, so are the keys.
+  qx::HeldInput reading;
+  ASSERT_TRUE(qxtest::waitUntil(
+      [&] { return reading.read(window_id) && reading.buttonDown(sf::Mouse::Right); }, 10, 20));
+  agree(reading, true);
+  EXPECT_TRUE(reading.buttonDown(sf::Mouse::Right));
+  EXPECT_FALSE(reading.buttonDown(sf::Mouse::Left));
+  const sf::Vector2i pointer = sf::Mouse::getPosition(*qx::DisplayManager::getInstance().getWindow());
+  EXPECT_EQ(reading.pointerX(), pointer.x);
+  EXPECT_EQ(reading.pointerY(), pointer.y);
+  EXPECT_EQ(pointer, sf::Vector2i(168, 132));
+
+  ASSERT_TRUE(xdotool(up + " mouseup 3"));
+  ASSERT_TRUE(qxtest::waitUntil(
+      [&] { return reading.read(window_id) && !reading.buttonDown(sf::Mouse::Right); }, 10, 20));
+  agree(reading, false);
 }

@@ -370,6 +370,20 @@ void CharacterCanvas::addTriangle(sf::Vector2f a, sf::Vector2f b, sf::Vector2f c
   }
 }
 
+bool CharacterCanvas::copyPicture(std::uint8_t* p_rgba) const {
+  if (!isReady()) return false;
+  const std::uint32_t* p_pixel = m_buffers[m_current].p_data;
+  const size_t count = static_cast<size_t>(m_width) * m_height;
+  for (size_t i = 0; i < count; i++, p_rgba += 4) {
+    const std::uint32_t pixel = p_pixel[i];
+    p_rgba[0] = static_cast<std::uint8_t>(pixel >> 16);
+    p_rgba[1] = static_cast<std::uint8_t>(pixel >> 8);
+    p_rgba[2] = static_cast<std::uint8_t>(pixel);
+    p_rgba[3] = static_cast<std::uint8_t>(pixel >> 24);
+  }
+  return true;
+}
+
 void CharacterCanvas::draw(sf::RenderTarget& target) {
   if (!isReady() || !m_p_texture) return;
   if (!target.setActive(true)) return;

@@ -44,6 +44,12 @@ class CharacterCanvas {
   // A filled convex polygon given by its corners in window pixels, blended by its alpha.
   void addPolygon(const sf::Vector2f* p_corners, int count, sf::Color colour);
 
+  // Copies the picture composed so far into `p_rgba` (width x height pixels, four bytes each:
+  // red, green, blue, alpha), row after row. False when the canvas is not ready.
+  bool copyPicture(std::uint8_t* p_rgba) const;
+  int getWidth() const { return m_width; }
+  int getHeight() const { return m_height; }
+
   // Hands the picture to the target: uploads what changed since the last upload and draws it.
   void draw(sf::RenderTarget& target);
   // Puts the frame into the window picture given at setup, the rows that differ from the

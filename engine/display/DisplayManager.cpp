@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
@@ -35,6 +37,7 @@ struct DisplayManager::Drawing {
   CharacterCanvas canvas;
   CharacterBatch batch;
   WindowPicture picture;
+  std::vector<std::uint8_t> saved;  // a frame being saved, kept for the next
 };
 
 DisplayManager::DisplayManager()
@@ -263,23 +266,35 @@ int DisplayManager::presentFrame() {
 
 int DisplayManager::saveFrame(const std::string& file) {
   if (!canDraw(true)) return -1;
-  flush();
-  sf::Texture texture;
-  sf::Vector2u size = m_p_window->getSize();
-  if (!texture.create(size.x, size.y)) {
-    logger().writeLog("DisplayManager::saveFrame(): Error! No texture for %s.", file.c_str());
-    return -1;
-  }
-  texture.update(*m_p_window);
-  const sf::Image picture = texture.copyToImage();
-  // PNG, the common case (a recorded game), through the quick writer; other formats as SFML
-  // writes them.
   std::string extension = file.size() >= 4 ? file.substr(file.size() - 4) : "";
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const bool saved = extension == ".png" ? writePngFile(file, picture.getPixelsPtr(),
-                                                        picture.getSize().x, picture.getSize().y)
-                                         : picture.saveToFile(file);
+  const bool png = extension == ".png";
+  CharacterCanvas& canvas = m_p_drawing->canvas;
+  const sf::Vector2u size = m_p_window->getSize();
+  bool saved = false;
+  if (png && !m_direct && canvas.isReady() && static_cast<int>(size.x) == canvas.getWidth() &&
+      static_cast<int>(size.y) == canvas.getHeight()) {
+    // A frame composed whole is in memory already, the very picture the window is given: it is
+    // written from there, without asking the window for it back.
+    m_p_drawing->saved.resize(static_cast<size_t>(size.x) * size.y * 4);
+    saved = canvas.copyPicture(m_p_drawing->saved.data()) &&
+            writePngFile(file, m_p_drawing->saved.data(), size.x, size.y);
+  } else {
+    flush();
+    sf::Texture texture;
+    if (!texture.create(size.x, size.y)) {
+      logger().writeLog("DisplayManager::saveFrame(): Error! No texture for %s.", file.c_str());
+      return -1;
+    }
+    texture.update(*m_p_window);
+    const sf::Image picture = texture.copyToImage();
+    // PNG, the common case (a recorded game), through the quick writer; other formats as SFML
+    // writes them.
+    saved = png ? writePngFile(file, picture.getPixelsPtr(), picture.getSize().x,
+                               picture.getSize().y)
+                : picture.saveToFile(file);
+  }
   if (!saved) {
     logger().writeLog("DisplayManager::saveFrame(): Error! Could not write %s.", file.c_str());
     return -1;

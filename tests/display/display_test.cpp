@@ -446,6 +446,53 @@ TEST(Display, ComposedFramesPutIntoTheWindowShowTheWholePicture) {
   qx::WorldManager::getInstance().shutDown();
 }
 
+// A saved frame is the picture the window is about to show: a frame composed whole is written
+// from the composed picture, one drawn partly into the window is read back from it; both give
+// what reading the window gives (an other format than PNG is always read back).
+TEST(Display, ASavedFrameIsThePictureAboutToBeShown) {
+  ASSERT_EQ(qxtest::startDisplay(), 0);
+  DisplayManager& display = DisplayManager::getInstance();
+  display.setComposeFrom(0);
+  qxtest::TempDir dir;
+  const sf::Color ORANGE(255, 140, 0);  // a colour no character has
+  auto load = [&](const std::string& name) {
+    EXPECT_EQ(display.saveFrame(dir.path() + "/" + name), 0) << name;
+    sf::Image image;
+    EXPECT_TRUE(image.loadFromFile(dir.path() + "/" + name)) << name;
+    return image;
+  };
+  for (bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "drawn partly into the window" : "composed whole");
+    display.presentFrame();
+    if (direct) {
+      sf::RectangleShape band(sf::Vector2f(1024, 100));
+      band.setFillColor(ORANGE);
+      display.draw(band);
+    }
+    for (int i = 0; i < 300; i++)
+      display.drawCharacter(Vector(i % 80, i / 80 * 5), static_cast<char>(33 + i % 94),
+                            static_cast<qx::Color>(1 + i % 7));
+    sf::Vector2f corners[] = {{300, 300}, {420, 310}, {360, 420}};
+    display.drawPolygon(sf::Vector2f(360, 340), corners, 3, sf::Color(0, 200, 255, 140));
+    const sf::Image png = load("frame.png");
+    const sf::Image bmp = load("frame.bmp");
+    ASSERT_EQ(png.getSize(), sf::Vector2u(1024, 768));
+    ASSERT_EQ(bmp.getSize(), png.getSize());
+    long differences = 0, blank = 0;
+    for (unsigned y = 0; y < 768; y++) {
+      for (unsigned x = 0; x < 1024; x++) {
+        differences += png.getPixel(x, y) != bmp.getPixel(x, y);
+        blank += png.getPixel(x, y) == sf::Color::Black;
+      }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_LT(blank, 1024 * 768 * 95 / 100);  // the characters are in it
+    EXPECT_EQ(countColour(png, sf::IntRect(0, 0, 1024, 100), ORANGE) > 0, direct);
+  }
+  display.shutDown();
+  qx::WorldManager::getInstance().shutDown();
+}
+
 struct WindowSize {
   const char* name;
   int width, height, columns, rows;

@@ -3,7 +3,11 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <random>
 
 #include "engine/core/Config.h"
@@ -489,6 +493,69 @@ TEST(Display, ASavedFrameIsThePictureAboutToBeShown) {
     EXPECT_LT(blank, 1024 * 768 * 95 / 100);  // the characters are in it
     EXPECT_EQ(countColour(png, sf::IntRect(0, 0, 1024, 100), ORANGE) > 0, direct);
   }
+  display.shutDown();
+  qx::WorldManager::getInstance().shutDown();
+}
+
+// At the default window (1024 x 768, 80 x 24 cells, font_scale 2) every printable character
+// drawn alone keeps its ink inside its own cell, so that a neighbour's background never cuts it.
+// Each is drawn in every other column of five (the five ways a cell's left edge falls on the
+// pixels), with empty cells all around it. Ink is a pixel more than 2 % brighter than the
+// background: the glyph's filtered edge leaves traces of 1/255 a pixel further, which no one
+// can see and the next cell's background would not change.
+TEST(Display, EveryPrintableCharacterStaysInItsCell) {
+  ASSERT_EQ(qxtest::startDisplay(), 0);
+  DisplayManager& display = DisplayManager::getInstance();
+  ASSERT_EQ(display.getHorizontalPixels(), 1024);
+  ASSERT_EQ(display.getVerticalChars(), 24);
+  display.setComposeFrom(0);
+  qxtest::TempDir dir;
+  // 94 characters x 5 columns: slots of every other column and row, 40 x 12 of them.
+  struct Drawn {
+    char ch;
+    sf::IntRect cell;  // the pixels whose centres lie in the cell's background rectangle
+  };
+  std::vector<Drawn> drawn;
+  display.presentFrame();
+  int slot = 0;
+  for (char ch = 33; ch < 127; ch++) {
+    for (int phase = 0; phase < 5; phase++, slot++) {
+      const int column = (slot % 40) * 2, row = (slot / 40) * 2;
+      display.drawCharacter(Vector(column, row), ch, qx::WHITE);
+      const float w = qx::cellWidth(), h = qx::cellHeight();
+      const float left = column * w - w / 10, top = row * h + h / 5;
+      const int x0 = static_cast<int>(std::ceil(left - 0.5f));
+      const int y0 = static_cast<int>(std::ceil(top - 0.5f));
+      const int x1 = static_cast<int>(std::ceil(left + w - 0.5f));
+      const int y1 = static_cast<int>(std::ceil(top + h - 0.5f));
+      drawn.push_back({ch, sf::IntRect(x0, y0, x1 - x0, y1 - y0)});
+    }
+  }
+  ASSERT_EQ(display.saveFrame(dir.path() + "/cells.png"), 0);
+  sf::Image picture;
+  ASSERT_TRUE(picture.loadFromFile(dir.path() + "/cells.png"));
+  std::string spilled;
+  long ink_inside = 0;
+  for (unsigned y = 0; y < picture.getSize().y; y++) {
+    for (unsigned x = 0; x < picture.getSize().x; x++) {
+      const sf::Color c = picture.getPixel(x, y);
+      if (std::max({c.r, c.g, c.b}) <= 5) continue;
+      // Slots are two cells apart: the nearest drawn cell is the only one it can be from.
+      const int column = static_cast<int>(x / qx::cellWidth() + 0.5f) / 2 * 2;
+      const int row = static_cast<int>(y / qx::cellHeight()) / 2 * 2;
+      const auto owner = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) {
+        return d.cell.contains(static_cast<int>(x), static_cast<int>(y));
+      });
+      if (owner != drawn.end()) {
+        ink_inside++;
+        continue;
+      }
+      const int near = std::min(row / 2 * 40 + column / 2, static_cast<int>(drawn.size()) - 1);
+      if (spilled.find(drawn[near].ch) == std::string::npos) spilled += drawn[near].ch;
+    }
+  }
+  EXPECT_EQ(spilled, "") << "characters with ink outside their cell";
+  EXPECT_GT(ink_inside, 94 * 5 * 10);  // every character left ink
   display.shutDown();
   qx::WorldManager::getInstance().shutDown();
 }

@@ -48,7 +48,9 @@ int MissileSilo::eventHandler(const qx::Event* p_e) {
   }
   if (type == qx::MOUSE_EVENT) {
     auto p_mouse = static_cast<const qx::EventMouse*>(p_e);
-    if (p_mouse->getMouseAction() == qx::CLICKED && p_mouse->getMouseButton() == qx::Mouse::LEFT)
+    // Nothing is fired into a paused game.
+    if (p_mouse->getMouseAction() == qx::CLICKED && p_mouse->getMouseButton() == qx::Mouse::LEFT &&
+        !qx::GameManager::getInstance().isPaused())
       fire(p_mouse->getMousePosition());
     return 1;
   }

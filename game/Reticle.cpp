@@ -1,5 +1,6 @@
 #include "game/Reticle.h"
 
+#include "engine/core/GameManager.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/events/EventMouse.h"
 #include "game/typeNames.h"
@@ -16,7 +17,8 @@ Reticle::Reticle() {
 int Reticle::eventHandler(const qx::Event* p_e) {
   if (p_e->getType() != qx::MOUSE_EVENT) return 0;
   auto p_mouse = static_cast<const qx::EventMouse*>(p_e);
-  if (p_mouse->getMouseAction() != qx::MOVED) return 0;
+  // A paused game's picture holds still.
+  if (p_mouse->getMouseAction() != qx::MOVED || qx::GameManager::getInstance().isPaused()) return 0;
   setPosition(p_mouse->getMousePosition());
   return 1;
 }

@@ -27,3 +27,7 @@ void pauseMusic(const std::string& label) {
 void stopMusic(const std::string& label) {
   if (qx::Music* p_music = resources().getMusic(label)) p_music->stop();
 }
+
+void setMusicVolume(const std::string& label, float percent) {
+  if (qx::Music* p_music = resources().getMusic(label)) p_music->setVolume(percent);
+}

@@ -11,3 +11,5 @@ void stopSound(const std::string& label);
 void playMusic(const std::string& label, bool loop);
 void pauseMusic(const std::string& label);
 void stopMusic(const std::string& label);
+// A piece's own loudness, 0 to 100 percent (the game's volume applies on top).
+void setMusicVolume(const std::string& label, float percent);

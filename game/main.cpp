@@ -22,6 +22,9 @@
 //             away (the types listed in LaserBlast.cpp; ~MissileSilo takes the reticle),
 //             calls LevelManager::reset() and puts up GameOver; ~GameOver brings GameStart back.
 //   Win       WinScreen ends the program (game over) after 264 steps or on Q.
+//   Keys      PlayerControls, for the program's life: Escape/P pause a game being played (the
+//             game manager's pause: no steps, no moves, animations held), M and -/+ the sound,
+//             H/F1 the keys.
 //   Demo      DemoDirector starts an Autopilot game after a quiet spell on the start screen (or
 //             at once with --demo) and takes it away again on a key (DemoDirector::endDemo).
 // Objects are found by the type names in game/typeNames.h.
@@ -30,11 +33,13 @@
 #include <string>
 
 #include "engine/Quorvex.h"
+#include "game/BestTimes.h"
 #include "game/DemoDirector.h"
 #include "game/FrameRecorder.h"
 #include "game/GameStart.h"
 #include "game/LevelManager.h"
 #include "game/Options.h"
+#include "game/PlayerControls.h"
 #include "game/assets.h"
 #include "game/mirrored.h"
 #include "game/typeNames.h"
@@ -166,6 +171,7 @@ int main(int argc, char** argv) {
   loadResources();
   registerMirroredTypes();
   if (!options.watch.empty()) return watch(options);
+  BestTimes::keep(BestTimes::playerFolder());
   qx::WorldMirror* p_mirror = nullptr;
   if (options.serve) {
     qx::NetworkManager& network = qx::NetworkManager::getInstance();
@@ -181,6 +187,7 @@ int main(int argc, char** argv) {
   record(options, p_mirror);
   new GameStart;
   new DemoDirector(options.demo, options.idle_steps);
+  new PlayerControls(BestTimes::playerFolder());
 
   game_manager.run();
 

@@ -26,3 +26,4 @@ inline const std::string DEMO_DIRECTOR_TYPE = "DemoDirector";
 inline const std::string FRAME_RECORDER_TYPE = "FrameRecorder";
 inline const std::string LEVEL_MANAGER_TYPE = "LevelManager";
 inline const std::string WATCHER_KEYS_TYPE = "WatcherKeys";
+inline const std::string PLAYER_CONTROLS_TYPE = "PlayerControls";

@@ -103,6 +103,7 @@ void GameManager::run() {
   Clock clock;
   log.writeLog(LOG_PROGRESS, "GameManager::run(): starting game loop");
   m_game_over = false;
+  m_paused = false;
   // A game over from before this loop is forgotten, and so is the wake it left.
   clearWake();
   m_step_count = 0;
@@ -112,14 +113,15 @@ void GameManager::run() {
   do {
     clock.delta();
     const bool loop_steps = m_stepping == LOOP_STEPS;
-    if (loop_steps) {
+    const bool steps = loop_steps && !m_paused;
+    if (steps) {
       stepWorld(m_step_count);
-    } else if (m_outside_turn) {
+    } else if (!loop_steps && m_outside_turn) {
       // A copy: the turn may change the stepping, or end the mode, while it runs.
       const std::function<void()> outside_turn = m_outside_turn;
       outside_turn();
     }
-    parts.frameTurns(loop_steps);
+    parts.frameTurns(steps);
     // Searching gets most of what is left of the frame; lateness is judged after it.
     parts.pathTurn(pacer.pathBudget(clock.split()));
 

@@ -56,6 +56,13 @@ class GameManager : public Manager {
   enum Stepping { LOOP_STEPS, STEPPED_FROM_OUTSIDE };
   void setStepping(Stepping stepping, std::function<void()> outside_turn = {});
   Stepping getStepping() const { return m_stepping; }
+  // A paused game: the loop goes on showing frames, reading input and serving the network, but
+  // sends no step events and does not update the world, and animations keep their frame, so
+  // that everything in the world stays as it was until the game is resumed. A world stepped
+  // from outside is not affected.
+  void setPaused(bool paused) { m_paused = paused; }
+  bool isPaused() const { return m_paused; }
+
   // One step of the world from outside the loop: the step event, numbered `frame`, to every
   // object interested.
   void stepWorld(int frame);
@@ -70,6 +77,7 @@ class GameManager : public Manager {
   int m_frame_time;
   int m_step_count;
   Stepping m_stepping = LOOP_STEPS;
+  bool m_paused = false;
   std::function<void()> m_outside_turn;
   std::string m_failure;
 };

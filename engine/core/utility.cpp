@@ -159,6 +159,7 @@ std::string keyToString(Keyboard::Key key) {
   if (key == Keyboard::LEFTBRACKET) return "[";
   if (key == Keyboard::RIGHTBRACKET) return "]";
   if (key == Keyboard::RESERVED_76) return "`";
+  if (key == Keyboard::HYPHEN) return "-";
   return "";
 }
 

@@ -88,6 +88,7 @@ enum Key : std::int32_t {
   LEFTBRACKET,
   RIGHTBRACKET,
   RESERVED_76,  // no key produces it; its text is "`"
+  HYPHEN,       // the main keyboard's minus key (MINUS is the keypad's)
 };
 }  // namespace Keyboard
 

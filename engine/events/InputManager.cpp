@@ -56,6 +56,7 @@ const KeyPair KEY_TABLE[] = {
     {sf::Keyboard::Up, Keyboard::UPARROW},
     {sf::Keyboard::Down, Keyboard::DOWNARROW},
     {sf::Keyboard::Num0, Keyboard::NUM0},
+    {sf::Keyboard::Hyphen, Keyboard::HYPHEN},
 };
 
 Keyboard::Key engineKey(SfKey key) {

@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 
+#include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/utility.h"
 #include "engine/resources/Sprite.h"
@@ -23,7 +24,8 @@ void Animation::setSprite(Sprite* p_sprite) {
 int Animation::draw(Vector position) {
   if (!m_p_sprite) return 0;
   int result = m_p_sprite->draw(m_index, position, m_p_sprite->getTransparency());
-  if (m_slowdown_count == -1) return result;
+  // A stopped animation, or a paused game, keeps its frame.
+  if (m_slowdown_count == -1 || GameManager::getInstance().isPaused()) return result;
   m_slowdown_count++;
   if (m_slowdown_count >= m_p_sprite->getSlowdown()) {
     m_slowdown_count = 0;

@@ -2,6 +2,7 @@
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Music.hpp>
+#include <algorithm>
 #include <string>
 
 #include "engine/core/LogManager.h"
@@ -49,7 +50,10 @@ int Music::loadMusic(std::string file_name) {
     m_loaded = true;
     return 0;
   }
-  if (!m_p_music) m_p_music = std::make_unique<sf::Music>();
+  if (!m_p_music) {
+    m_p_music = std::make_unique<sf::Music>();
+    m_p_music->setVolume(m_volume);
+  }
   m_loaded = m_p_music->openFromFile(file_name);
   return m_loaded ? 0 : -1;
 }
@@ -67,6 +71,11 @@ void Music::play(bool loop) {
   m_p_music->setLoop(loop);
   m_p_music->play();
   m_p_music->setLoop(loop);
+}
+
+void Music::setVolume(float percent) {
+  m_volume = std::clamp(percent, 0.0f, 100.0f);
+  if (m_p_music) m_p_music->setVolume(m_volume);
 }
 
 void Music::pause() {

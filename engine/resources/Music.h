@@ -38,6 +38,11 @@ class Music {
   Status getStatus() const;
   bool getLoop() const;
 
+  // The piece's own loudness, 0 to 100 (percent, clamped; 100 at first), kept without a sound
+  // device as well; the whole game's volume (ResourceManager::setVolume) applies on top of it.
+  void setVolume(float percent);
+  float getVolume() const { return m_volume; }
+
   std::string getLabel() const { return m_label; }
   void setLabel(std::string new_label) { m_label = std::move(new_label); }
 
@@ -51,6 +56,7 @@ class Music {
   // What play, pause and stop made of it: the state when there is no stream.
   Status m_status;
   bool m_loop;
+  float m_volume = 100;
   std::string m_label;
 };
 

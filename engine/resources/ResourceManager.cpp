@@ -1,11 +1,15 @@
 #include "engine/resources/ResourceManager.h"
 
+#include <SFML/Audio/Listener.hpp>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
 
 #include "engine/core/LogManager.h"
 #include "engine/resources/RobustSpriteReader.h"
+#include "engine/resources/audioDevice.h"
 #include "engine/resources/SimpleSpriteReader.h"
 #include "engine/resources/spriteFiles.h"
 
@@ -199,6 +203,13 @@ int ResourceManager::loadMusic(std::string file_name, std::string label) {
                     label.c_str());
   m_music_count++;
   return 0;
+}
+
+void ResourceManager::setVolume(float percent) {
+  m_volume = std::clamp(percent, 0.0f, 100.0f);
+  logger().writeLog(LOG_DETAIL, "RM::setVolume(): volume %.0f%%.", m_volume);
+  // Without a device nothing plays; SFML's listener would open one to hear the volume.
+  if (audioDeviceOpens()) sf::Listener::setGlobalVolume(m_volume);
 }
 
 Music* ResourceManager::getMusic(std::string label) {

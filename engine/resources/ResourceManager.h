@@ -44,6 +44,11 @@ class ResourceManager : public Manager {
   [[nodiscard]] int loadMusic(std::string file_name, std::string label);
   Music* getMusic(std::string label);
 
+  // The whole game's loudness, 0 to 100 (percent, clamped; 100 at first): every sound and piece
+  // of music plays at its own volume times this. 0 silences all. Kept without a sound device.
+  void setVolume(float percent);
+  float getVolume() const { return m_volume; }
+
   int getSpriteCount() const { return m_sprite_count; }
   int getSoundCount() const { return m_sound_count; }
   int getMusicCount() const { return m_music_count; }
@@ -62,6 +67,7 @@ class ResourceManager : public Manager {
   int m_sound_count;
   std::unique_ptr<Music> m_p_music[MAX_MUSICS];
   int m_music_count;
+  float m_volume = 100;
 };
 
 }  // namespace qx

@@ -80,7 +80,7 @@ TEST(Input, KeyTable) {
       {sf::Keyboard::Down, qx::Keyboard::DOWNARROW},
       {sf::Keyboard::F1, qx::Keyboard::F1},
       {sf::Keyboard::F12, qx::Keyboard::F12},
-      {sf::Keyboard::Hyphen, qx::Keyboard::UNDEFINED_KEY},
+      {sf::Keyboard::Hyphen, qx::Keyboard::HYPHEN},  // the main minus, beside the keypad's
       {sf::Keyboard::Numpad5, qx::Keyboard::UNDEFINED_KEY},
       {sf::Keyboard::F13, qx::Keyboard::UNDEFINED_KEY},
       {sf::Keyboard::Delete, qx::Keyboard::UNDEFINED_KEY},
@@ -102,7 +102,7 @@ TEST(Input, UnhandledKeysAreNamedInTheLog) {
   qxtest::LogCapture capture;
   qx::LogManager::getInstance().setLogLevel(15);
   InputManager& input = InputManager::getInstance();
-  EXPECT_EQ(input.toEventKeyboard(keyEvent(sf::Event::KeyPressed, sf::Keyboard::Hyphen)).getKey(),
+  EXPECT_EQ(input.toEventKeyboard(keyEvent(sf::Event::KeyPressed, sf::Keyboard::Delete)).getKey(),
             -1);
   EXPECT_EQ(input.toEventKeyboard(keyEvent(sf::Event::KeyReleased, sf::Keyboard::F13)).getKey(),
             -1);
@@ -112,8 +112,8 @@ TEST(Input, UnhandledKeysAreNamedInTheLog) {
   EXPECT_EQ(input.toEventKeyboard(mouseMove(1, 1)).getKey(), -1);
   EXPECT_EQ(capture.lines(),
             (std::vector<std::string>{
-                "InputManager::toEventKeyboard(): Warning key 'Hyphen' not handled.",
-                "InputManager::toEventKeyboard(): Keyboard event '' (Hyphen)",
+                "InputManager::toEventKeyboard(): Warning key 'Delete' not handled.",
+                "InputManager::toEventKeyboard(): Keyboard event '' (Delete)",
                 "InputManager::toEventKeyboard(): Warning key 'F13' not handled.",
                 "InputManager::toEventKeyboard(): Keyboard event '' (F13)",
                 "InputManager::toEventKeyboard(): Keyboard event 'Q' (Q)",

@@ -71,9 +71,11 @@ void GameHarness::steps(int n) {
 
 void GameHarness::frame() {
   qx::GameManager& game = qx::GameManager::getInstance();
-  game.stepWorld(m_step_count++);
+  // As the loop does: a paused game is neither stepped nor updated.
+  const bool steps = !game.isPaused();
+  if (steps) game.stepWorld(m_step_count++);
   const qx::EngineParts& parts = qx::engineParts();
-  parts.frameTurns(true);
+  parts.frameTurns(steps);
   // Searching gets what the loop gives it in a frame that did no other work.
   parts.pathTurn(qx::LoopPacer(game.getFrameTime()).pathBudget(0));
 }

@@ -101,8 +101,7 @@ TEST_F(RealWindow, KeysPressedHeldAndReleased) {
   ASSERT_TRUE(xdotool("key minus KP_Subtract F12"));
   ASSERT_TRUE(
       framesUntil([&] { return listener.count(true, qx::Keyboard::F12, qx::KEY_RELEASED) == 1; }));
-  EXPECT_EQ(listener.count(true, qx::Keyboard::UNDEFINED_KEY, qx::KEY_PRESSED),
-            1);                                                              // the main minus
+  EXPECT_EQ(listener.count(true, qx::Keyboard::HYPHEN, qx::KEY_PRESSED), 1);  // the main minus
   EXPECT_EQ(listener.count(true, qx::Keyboard::MINUS, qx::KEY_PRESSED), 1);  // the keypad's
   EXPECT_EQ(listener.count(true, qx::Keyboard::F12, qx::KEY_PRESSED), 1);
 

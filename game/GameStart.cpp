@@ -1,7 +1,11 @@
 #include "game/GameStart.h"
 
 #include "engine/core/GameManager.h"
+#include "engine/display/DisplayManager.h"
 #include "engine/events/EventKeyboard.h"
+#include "engine/resources/Sprite.h"
+#include "engine/world/WorldManager.h"
+#include "game/BestTimes.h"
 #include "game/EventLevelClear.h"
 #include "game/EventMissileFired.h"
 #include "game/Level.h"
@@ -32,7 +36,26 @@ int GameStart::eventHandler(const qx::Event* p_e) {
 }
 
 int GameStart::draw() {
-  return Object::draw();
+  int result = Object::draw();
+  const std::string best = getBestGameLine();
+  const qx::Sprite* p_sprite = getAnimation().getSprite();
+  if (best.empty() || !p_sprite) return result;
+  // Centred in the blank row above the picture's bottom frame, on the picture's own cells.
+  const int width = p_sprite->getWidth();
+  const int height = p_sprite->getHeight();
+  const qx::Vector centre = qx::viewToWorld(getPosition());
+  const float left = centre.getX() - static_cast<float>(width - 1) / 2 +
+                     static_cast<float>((width - static_cast<int>(best.size())) / 2);
+  const float row =
+      centre.getY() - static_cast<float>(height - 1) / 2 + static_cast<float>(height - 2);
+  return result + qx::DisplayManager::getInstance().drawText(qx::Vector(left, row), best,
+                                                             qx::JUSTIFY_LEFT, qx::WHITE);
+}
+
+std::string GameStart::getBestGameLine() {
+  const BestTimes* p_best = BestTimes::game();
+  if (!p_best || p_best->getGameSteps() <= 0) return "";
+  return "BEST GAME " + timeText(p_best->getGameSteps());
 }
 
 void GameStart::start() {

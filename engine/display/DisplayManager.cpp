@@ -265,40 +265,57 @@ int DisplayManager::presentFrame() {
 }
 
 int DisplayManager::saveFrame(const std::string& file) {
-  if (!canDraw(true)) return -1;
+  std::vector<std::uint8_t>& rgba = m_p_drawing->saved;
+  unsigned width = 0, height = 0;
+  if (grabFrame(rgba, width, height) != 0) return -1;
   std::string extension = file.size() >= 4 ? file.substr(file.size() - 4) : "";
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const bool png = extension == ".png";
-  CharacterCanvas& canvas = m_p_drawing->canvas;
-  const sf::Vector2u size = m_p_window->getSize();
+  // PNG, the common case (a recorded game), through the quick writer; other formats as SFML
+  // writes them.
   bool saved = false;
-  if (png && !m_direct && canvas.isReady() && static_cast<int>(size.x) == canvas.getWidth() &&
-      static_cast<int>(size.y) == canvas.getHeight()) {
-    // A frame composed whole is in memory already, the very picture the window is given: it is
-    // written from there, without asking the window for it back.
-    m_p_drawing->saved.resize(static_cast<size_t>(size.x) * size.y * 4);
-    saved = canvas.copyPicture(m_p_drawing->saved.data()) &&
-            writePngFile(file, m_p_drawing->saved.data(), size.x, size.y);
+  if (extension == ".png") {
+    saved = writePngFile(file, rgba.data(), width, height);
   } else {
-    flush();
-    sf::Texture texture;
-    if (!texture.create(size.x, size.y)) {
-      logger().writeLog("DisplayManager::saveFrame(): Error! No texture for %s.", file.c_str());
-      return -1;
-    }
-    texture.update(*m_p_window);
-    const sf::Image picture = texture.copyToImage();
-    // PNG, the common case (a recorded game), through the quick writer; other formats as SFML
-    // writes them.
-    saved = png ? writePngFile(file, picture.getPixelsPtr(), picture.getSize().x,
-                               picture.getSize().y)
-                : picture.saveToFile(file);
+    sf::Image picture;
+    picture.create(width, height, rgba.data());
+    saved = picture.saveToFile(file);
   }
   if (!saved) {
     logger().writeLog("DisplayManager::saveFrame(): Error! Could not write %s.", file.c_str());
     return -1;
   }
+  return 0;
+}
+
+int DisplayManager::grabFrame(std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height) {
+  if (!canDraw(true)) return -1;
+  CharacterCanvas& canvas = m_p_drawing->canvas;
+  const sf::Vector2u size = m_p_window->getSize();
+  if (!m_direct && canvas.isReady() && static_cast<int>(size.x) == canvas.getWidth() &&
+      static_cast<int>(size.y) == canvas.getHeight()) {
+    // A frame composed whole is in memory already, the very picture the window is given: it is
+    // copied from there, without asking the window for it back.
+    rgba.resize(static_cast<size_t>(size.x) * size.y * 4);
+    if (canvas.copyPicture(rgba.data())) {
+      width = size.x;
+      height = size.y;
+      return 0;
+    }
+  }
+  flush();
+  sf::Texture texture;
+  if (!texture.create(size.x, size.y)) {
+    logger().writeLog("DisplayManager::grabFrame(): Error! No texture of %u x %u pixels.", size.x,
+                      size.y);
+    return -1;
+  }
+  texture.update(*m_p_window);
+  const sf::Image picture = texture.copyToImage();
+  width = picture.getSize().x;
+  height = picture.getSize().y;
+  const std::uint8_t* p_pixels = picture.getPixelsPtr();
+  rgba.assign(p_pixels, p_pixels + static_cast<size_t>(width) * height * 4);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Manager.h"
 #include "engine/display/Color.h"
@@ -67,6 +68,12 @@ class DisplayManager : public Manager {
   // follows the file's extension (.png). 0, or -1 (logged) without a window or when it cannot
   // be written. Called before the frame is shown, it saves the frame about to be shown.
   int saveFrame(const std::string& file);
+  // Takes what the window holds now, as saveFrame() saves it, into `rgba`: width x height
+  // pixels, four bytes each (red, green, blue, alpha), row after row. `rgba` is resized to fit
+  // and keeps its memory, so that a buffer taken again costs no allocation. A frame composed
+  // whole is copied from memory; any other is read back from the window, which costs much more.
+  // 0, or -1 (logged) without a window.
+  int grabFrame(std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height);
   // Takes effect from the next clear; false in headless mode.
   bool setBackgroundColor(Color color);
   sf::Color getBackgroundColor() const;

@@ -27,8 +27,12 @@ FrameRecorder::FrameRecorder(std::string folder, int every, bool pairs,
 }
 
 FrameRecorder::~FrameRecorder() {
-  qx::LogManager::getInstance().writeLog("FrameRecorder: saved %d frames in %s", m_saved,
-                                         m_folder.c_str());
+  m_writer.finish();
+  const int failed = m_writer.getFailed();
+  qx::LogManager::getInstance().writeLog(
+      "FrameRecorder: saved %d frames in %s, skipped %d while the writer was behind%s",
+      m_writer.getWritten(), m_folder.c_str(), m_writer.getSkipped(),
+      failed > 0 ? (", " + std::to_string(failed) + " could not be written").c_str() : "");
 }
 
 int FrameRecorder::eventHandler(const qx::Event* p_e) {
@@ -40,11 +44,18 @@ int FrameRecorder::eventHandler(const qx::Event* p_e) {
   // A frame shown twice (a watcher that has had nothing new) is saved once.
   if (frame < 0 || frame == m_last) return 1;
   if (frame % m_every != 0 && !(m_pairs && (frame + 1) % m_every == 0)) return 1;
+  qx::FrameWriter::Picture* p_picture = m_writer.next();
+  if (!p_picture) {  // skipped, and counted once
+    m_last = frame;
+    return 1;
+  }
+  if (qx::DisplayManager::getInstance().grabFrame(p_picture->rgba, p_picture->width,
+                                                  p_picture->height) != 0)
+    return 1;
   char name[32];
   std::snprintf(name, sizeof(name), "/frame-%06d.png", frame);
-  if (qx::DisplayManager::getInstance().saveFrame(m_folder + name) == 0) {
-    m_saved++;
-    m_last = frame;
-  }
+  m_path.assign(m_folder).append(name);
+  m_writer.queue(m_path);
+  m_last = frame;
   return 1;
 }

@@ -1,11 +1,14 @@
 // Saves every Nth frame the window shows as a PNG in one folder, to make an animation of a game
 // afterwards (tools/frames_to_gif.sh), or to compare frames between a served game and its
-// watchers. A world object; the world owns it.
+// watchers. A world object; the world owns it. The game's thread only copies a frame; a thread
+// of the recorder's own writes it (a qx::FrameWriter). A frame that comes while the writer is
+// still behind with the earlier ones is skipped rather than waited for, and counted.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "engine/display/FrameWriter.h"
 #include "engine/world/Object.h"
 
 class FrameRecorder : public qx::Object {
@@ -18,11 +21,14 @@ class FrameRecorder : public qx::Object {
   // if it is missing.
   FrameRecorder(std::string folder, int every, bool pairs = false,
                 std::function<int()> frame_shown = {});
-  // Logs how many frames went where.
+  // Writes the frames still queued, then logs in one line how many frames went where and how
+  // many were skipped.
   ~FrameRecorder() override;
   int eventHandler(const qx::Event* p_e) override;
 
-  int getSaved() const { return m_saved; }
+  // Frames written so far, and frames skipped because the writer was behind.
+  int getSaved() const { return m_writer.getWritten(); }
+  int getSkipped() const { return m_writer.getSkipped(); }
 
  private:
   std::string m_folder;
@@ -30,6 +36,7 @@ class FrameRecorder : public qx::Object {
   bool m_pairs;
   std::function<int()> m_frame_shown;
   int m_steps = 0;
-  int m_last = -1;  // the number of the frame saved last
-  int m_saved = 0;
+  int m_last = -1;     // the number of the frame saved last
+  std::string m_path;  // the file of the frame being saved, kept for the next
+  qx::FrameWriter m_writer;
 };

@@ -58,9 +58,9 @@ std::vector<std::string> words(const std::string& line) {
 
 // A name no other store, in this program or another, writes to at the same time.
 std::string temporaryName() {
-  std::random_device random;
+  std::random_device device;
   char token[20];
-  std::snprintf(token, sizeof token, "%08x%08x", random(), random());
+  std::snprintf(token, sizeof token, "%08x%08x", device(), device());
   return std::string(BEST_TIMES_FILE) + ".tmp-" + token;
 }
 
@@ -68,7 +68,8 @@ std::string temporaryName() {
 
 std::string timeText(int steps) {
   // Tenths of a second, rounded.
-  const int tenths = (std::max(steps, 0) * 20 + STEPS_PER_SECOND) / (2 * STEPS_PER_SECOND);
+  const int tenths =
+      (std::clamp(steps, 0, MAX_STEPS) * 20 + STEPS_PER_SECOND) / (2 * STEPS_PER_SECOND);
   char text[32];
   if (tenths < 600)
     std::snprintf(text, sizeof text, "%d.%d s", tenths / 10, tenths % 10);

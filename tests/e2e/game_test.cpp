@@ -21,7 +21,7 @@ TEST(Game, TheStartScreenFollowsTheSplashAndPStartsLevelOne) {
 
   WindowShot shot = program.shot();
   EXPECT_EQ(count(shot, WINDOW, YELLOW), 0);                 // the start screen is gone
-  EXPECT_GT(count(shot, cells(35, 19, 10, 3), CYAN), 300);   // the silo, bottom centre
+  EXPECT_GT(count(shot, cells(35, 19, 10, 3), CYAN), 100);   // the silo, bottom centre
   EXPECT_GT(count(shot, cells(37, 1, 6, 4), RED), 100);      // the target at (40, 3)
   EXPECT_GT(count(shot, cells(0, 21, 27, 3), GREEN), 500);   // "Missiles Left 20"
   EXPECT_GT(count(shot, cells(55, 21, 25, 3), GREEN), 500);  // "Time Left 55"

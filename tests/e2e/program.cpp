@@ -43,6 +43,9 @@ Program::Program(const RunDir& run, const Launch& launch)
     unsetenv("QUORVEX_LOG");
     unsetenv("QUORVEX_CONFIG");
     if (!launch.display.empty()) setenv("DISPLAY", launch.display.c_str(), 1);
+    // The player's data (best times, sound settings) in the run directory, never in the home
+    // of whoever runs the tests; a launch may name another place.
+    setenv("XDG_DATA_HOME", (m_run_dir + "/data").c_str(), 1);
     for (const auto& [name, value] : launch.environment) {
       if (value.empty()) {
         unsetenv(name.c_str());

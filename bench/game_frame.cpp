@@ -6,6 +6,10 @@
 //     step 60 on, when the most particles are alive, reported on its own.
 // Each frame is also served to one watcher over the loopback interface (a world mirror, as
 // `halvorn --serve` runs it), and the bytes it is sent per second are reported for both.
+// Then level 5 is recorded as `--record DIR --record-every 3` records it, at the game's pace
+// (frame_time): what a recorded frame costs the game's thread with the frame encoded and written
+// there (DisplayManager::saveFrame), and with the frame copied and queued for a writing thread
+// (grabFrame and a FrameWriter, as the game records), in blocks taken in turn.
 // The engine starts through the game manager with a configuration file written to /tmp; the
 // game's assets are read from the working directory, so run it from the repository root.
 // Needs a display (DISPLAY, e.g. Xvfb). Usage: bench_game_frame [level-5 frames]
@@ -17,11 +21,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/timing.h"
 #include "engine/Quorvex.h"
+#include "engine/display/FrameWriter.h"
 #include "engine/events/EventStep.h"
 #include "game/GameStart.h"
 #include "game/Level.h"
@@ -94,7 +102,9 @@ struct Parts {
 };
 
 // One frame of the game loop's work, in milliseconds (input and the pacing sleep left out).
-double frame(Parts* p_parts = nullptr) {
+// `record`, when given, runs once the frame is drawn, before it is shown (the part of the frame
+// that saves it).
+double frame(Parts* p_parts = nullptr, const std::function<void()>& record = {}) {
   qx::WorldManager& world = qx::WorldManager::getInstance();
   auto start = SteadyClock::now();
   qx::EventStep step(step_count);
@@ -102,6 +112,7 @@ double frame(Parts* p_parts = nullptr) {
   world.update();
   auto updated = SteadyClock::now();
   world.draw();
+  if (record) record();
   auto drawn = SteadyClock::now();
   qx::DisplayManager::getInstance().presentFrame();
   double ms = msSince(start);
@@ -126,6 +137,69 @@ void printParts(const char* name, const Parts& parts, size_t from) {
   };
   std::printf("  %-34s update %.3f, draw %.3f, present %.3f (medians)\n", name, tail(parts.update),
               tail(parts.draw), tail(parts.present));
+}
+
+// Recording at the game's pace, in blocks of BLOCK_FRAMES frames taken in turn: one
+// saving each recorded frame in the game's thread and one queueing it for a writer's thread.
+const int RECORD_EVERY = 3;
+const int BLOCK_FRAMES = 30;
+
+struct RecordTimes {
+  std::vector<double> save;      // the saving part of the recorded frames
+  std::vector<double> recorded;  // the whole recorded frames
+  std::vector<double> all;       // every frame of the blocks
+  int late = 0;                  // frames whose work took longer than frame_time
+  int written = 0;
+  int skipped = 0;
+};
+
+// Sleeps until `next`, then moves it on by one frame time: frames start at the game's pace.
+void pace(SteadyClock::time_point& next) {
+  std::this_thread::sleep_until(next);
+  next += std::chrono::milliseconds(qx::GameManager::getInstance().getFrameTime());
+  if (next < SteadyClock::now()) next = SteadyClock::now();
+}
+
+// One block of recorded frames, saved in the game's thread, or queued for `p_writer` when
+// given. A block of queued frames is followed by a wait, outside the timing, until the writer
+// has written them all, so that its work does not fall into the next block.
+void recordBlock(qx::FrameWriter* p_writer, const std::string& folder,
+                 const std::function<void()>& player, RecordTimes& times) {
+  const double frame_time = qx::GameManager::getInstance().getFrameTime();
+  qx::DisplayManager& display = qx::DisplayManager::getInstance();
+  int queued = 0;
+  SteadyClock::time_point next = SteadyClock::now();
+  for (int i = 0; i < BLOCK_FRAMES; i++) {
+    pace(next);
+    player();
+    const bool recorded = step_count % RECORD_EVERY == 0;
+    char name[48];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", step_count);
+    const std::string file = folder + name;
+    double save = 0;
+    auto record = [&] {
+      auto start = SteadyClock::now();
+      if (!p_writer) {
+        times.written += display.saveFrame(file) == 0;
+      } else if (qx::FrameWriter::Picture* p = p_writer->next()) {
+        if (display.grabFrame(p->rgba, p->width, p->height) == 0) queued += p_writer->queue(file);
+      }
+      save = msSince(start);
+    };
+    const double ms = recorded ? frame(nullptr, record) : frame();
+    times.all.push_back(ms);
+    times.late += ms > frame_time;
+    if (recorded) {
+      times.save.push_back(save);
+      times.recorded.push_back(ms);
+    }
+  }
+  if (!p_writer) return;
+  const int before = times.written;
+  while (p_writer->getWritten() + p_writer->getFailed() < before + queued)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  times.written = p_writer->getWritten();
+  times.skipped = p_writer->getSkipped();
 }
 
 int countOf(const char* type) {
@@ -286,6 +360,25 @@ int main(int argc, char** argv) {
       countOf("target"), fired, in_flight_frames, frames, trail_max,
       qx::WorldManager::getInstance().getAllObjects().getCount());
 
+  // Level 5 recorded, at the game's pace.
+  RecordTimes inline_times, queued_times;
+  char folder_name[] = "/tmp/bench_game_frame-frames-XXXXXX";
+  const bool have_folder = mkdtemp(folder_name) != nullptr;
+  if (have_folder) {
+    // One writer for the whole recording, as a recorded game has: its buffers are taken once.
+    qx::FrameWriter writer;
+    const int blocks = std::max(1, frames / BLOCK_FRAMES / 2);
+    for (int b = 0; b < blocks; b++) {
+      recordBlock(nullptr, folder_name, player, inline_times);
+      recordBlock(&writer, folder_name, player, queued_times);
+    }
+    writer.finish();
+    std::error_code error;
+    std::filesystem::remove_all(folder_name, error);
+  } else {
+    std::fprintf(stderr, "bench_game_frame: no folder for recorded frames; left out\n");
+  }
+
   // The level is won: the missile and the target go, and when the level-clear screen has
   // shown its four seconds, the win screen comes over level 5's walls.
   qx::WorldManager& world = qx::WorldManager::getInstance();
@@ -337,6 +430,31 @@ int main(int argc, char** argv) {
       "\nwin screen: %zu celebration steps, peak of %d live particles at step %d "
       "(that frame %.3f ms); random seed %u set once it began\n",
       win_times.size(), peak_particles, peak_step, win_times[peak_step - 1], WIN_SEED);
+
+  if (have_folder) {
+    std::printf(
+        "\nlevel 5 recorded every %d frames at the game's pace (%d ms a frame), %zu frames in "
+        "blocks of %d taken in turn:\n",
+        RECORD_EVERY, qx::GameManager::getInstance().getFrameTime(),
+        inline_times.all.size() + queued_times.all.size(), BLOCK_FRAMES);
+    std::printf("  %-34s %6s %8s %8s %8s %8s %6s\n", "milliseconds", "frames", "median", "p90",
+                "p99", "max", ">16ms");
+    printRow("saved in the game's thread: save", inline_times.save.size(),
+             summarise(inline_times.save));
+    printRow("  the recorded frames", inline_times.recorded.size(),
+             summarise(inline_times.recorded));
+    printRow("  every frame", inline_times.all.size(), summarise(inline_times.all));
+    printRow("copied and queued: copy + queue", queued_times.save.size(),
+             summarise(queued_times.save));
+    printRow("  the recorded frames", queued_times.recorded.size(),
+             summarise(queued_times.recorded));
+    printRow("  every frame", queued_times.all.size(), summarise(queued_times.all));
+    std::printf(
+        "  frames over frame_time: %d saved in the game's thread, %d copied and queued; "
+        "written %d and %d, %d skipped by the queue\n",
+        inline_times.late, queued_times.late, inline_times.written, queued_times.written,
+        queued_times.skipped);
+  }
 
   if (served >= 0) {
     std::printf(

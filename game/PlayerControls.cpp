@@ -31,6 +31,7 @@ const std::string KEYS[] = {
     "  M          sound off and on        ",
     "  - and +    volume down and up      ",
     "  H or F1    these keys              ",
+    "  F11        full screen, and back   ",
     "  Q          quit                    ",
 };
 const int KEY_LINES = static_cast<int>(sizeof(KEYS) / sizeof(KEYS[0]));
@@ -100,6 +101,11 @@ void PlayerControls::key(qx::Keyboard::Key key) {
     case K::M:
       changeSound(0, true);
       return;
+    case K::F11: {
+      qx::DisplayManager& display = qx::DisplayManager::getInstance();
+      display.setFullScreen(!display.isFullScreen());
+      return;
+    }
     case K::HYPHEN:
     case K::MINUS:
       changeSound(-10, false);

@@ -46,6 +46,8 @@
 
 namespace {
 
+const char* const GAME_DEFAULTS = "window_title:Halvorn,";
+
 // A game that wants a window but has none could not be seen or quit.
 bool windowMissing() {
   return !qx::Config::getInstance().getHeadless() && !qx::DisplayManager::getInstance().hasWindow();
@@ -152,6 +154,9 @@ int main(int argc, char** argv) {
   qx::LogManager& log_manager = qx::LogManager::getInstance();
   LevelManager& level_manager = LevelManager::getInstance();
 
+  // The game's own defaults, which its configuration file (if any) may change: started from
+  // where ./play puts it, with no file there, the window is still Halvorn's.
+  qx::Config::getInstance().loadConfig(GAME_DEFAULTS);
   // A game whose engine did not start would run blind (or write its complaints for ever).
   if (game_manager.startUp() != 0) {
     log_manager.writeLog("Error starting the game manager");

@@ -17,7 +17,9 @@ qx_start_display() {
   local n pid
   for n in $(seq 90 160); do
     { [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; } && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    # A screen larger than any window the tests open: a window larger than its screen is made
+    # smaller to fit it.
+    Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     pid=$!
     # Up to 30 s on a busy machine; a server that ends at once lost the number to another one.
     for _ in $(seq 300); do

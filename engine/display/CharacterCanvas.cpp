@@ -140,6 +140,8 @@ void CharacterCanvas::setup(const sf::Font* p_font, unsigned int character_size,
     m_p_texture = std::make_unique<sf::Texture>();
     if (!m_p_texture->create(static_cast<unsigned>(m_width), static_cast<unsigned>(m_height)))
       m_p_texture.reset();
+    else
+      m_p_texture->setSmooth(m_smooth);
   }
   if (!isReady()) return;
   // Every glyph into the font page now, so that the page is read once.
@@ -382,6 +384,11 @@ bool CharacterCanvas::copyPicture(std::uint8_t* p_rgba) const {
     p_rgba[3] = static_cast<std::uint8_t>(pixel >> 24);
   }
   return true;
+}
+
+void CharacterCanvas::setSmooth(bool smooth) {
+  m_smooth = smooth;
+  if (m_p_texture) m_p_texture->setSmooth(smooth);
 }
 
 void CharacterCanvas::draw(sf::RenderTarget& target) {

@@ -50,6 +50,9 @@ class CharacterCanvas {
   int getWidth() const { return m_width; }
   int getHeight() const { return m_height; }
 
+  // Whether the picture is filtered when it is drawn at another size than its own.
+  void setSmooth(bool smooth);
+
   // Hands the picture to the target: uploads what changed since the last upload and draws it.
   void draw(sf::RenderTarget& target);
   // Puts the frame into the window picture given at setup, the rows that differ from the
@@ -117,6 +120,7 @@ class CharacterCanvas {
   std::vector<std::uint8_t> m_texture_due;
   // Made with the picture: an SFML texture needs the window system even to exist.
   std::unique_ptr<sf::Texture> m_p_texture;
+  bool m_smooth = false;
 };
 
 }  // namespace qx

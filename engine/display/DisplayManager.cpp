@@ -92,20 +92,14 @@ int DisplayManager::startUp() {
     if (m_window_vertical_pixels == 0) m_window_vertical_pixels = static_cast<int>(desktop.height);
 
     // SFML 2.5 has no separate window state: full screen is one more style bit.
-    sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
-    if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
-    m_p_window = std::make_unique<sf::RenderWindow>(
-        sf::VideoMode(static_cast<unsigned>(m_window_horizontal_pixels),
-                      static_cast<unsigned>(m_window_vertical_pixels), 32),
-        sf::String(config.getWindowTitle(), std::locale()), style);
-    if (!m_p_window->isOpen()) {
-      m_p_window.reset();
+    m_style = static_cast<sf::Uint32>(config.getWindowStyle()) & ~sf::Uint32(sf::Style::Fullscreen);
+    m_full_screen = config.getWindowState() == 1 ||
+                    (config.getWindowStyle() & sf::Style::Fullscreen) != 0;
+    if (!openWindow()) {
       logger().writeLog("DisplayManager::startUp(): Unable to allocate window!");
       m_failure = "the window could not be opened";
       return -1;
     }
-    m_p_window->setMouseCursorVisible(config.getShowMouse());
-    m_p_window->setVerticalSyncEnabled(true);
 
     std::string font_file = config.getFontFile();
     if (!m_p_drawing->font.loadFromFile(font_file)) {
@@ -127,19 +121,7 @@ int DisplayManager::startUp() {
     m_p_drawing->batch.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(),
                              cellWidth(), cellHeight(), m_window_horizontal_chars,
                              m_window_vertical_chars);
-    sf::Vector2u size = m_p_window->getSize();
-    if (static_cast<int>(size.x) == m_window_horizontal_pixels &&
-        static_cast<int>(size.y) == m_window_vertical_pixels &&
-        m_p_drawing->picture.open(m_p_window->getSystemHandle(), m_window_horizontal_pixels,
-                                  m_window_vertical_pixels))
-      logger().writeLog(LOG_DETAIL,
-                        "DisplayManager::startUp(): composed frames go straight to the window.");
-    m_p_drawing->canvas.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(),
-                              cellWidth(), cellHeight(), m_window_horizontal_pixels,
-                              m_window_vertical_pixels, &m_p_drawing->picture);
-    m_p_drawing->canvas.clear(m_p_drawing->background_color);
-    m_direct = false;
-    m_window_drawn = true;
+    setUpPicture();
   }
   Manager::startUp();
   logger().writeLog(LOG_DETAIL, "DisplayManager::startUp(): successfully started.");
@@ -155,6 +137,117 @@ void DisplayManager::shutDown() {
   m_p_drawing->batch.setup(nullptr, 0, 0, 0, 0, 0);
   Manager::shutDown();
   logger().writeLog(LOG_DETAIL, "DisplayManager::shutDown(): successfully stopped.");
+}
+
+bool DisplayManager::openWindow() {
+  const Config& config = Config::getInstance();
+  const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+  sf::VideoMode mode(static_cast<unsigned>(m_window_horizontal_pixels),
+                     static_cast<unsigned>(m_window_vertical_pixels), 32);
+  if (m_full_screen) {
+    mode = sf::VideoMode(desktop.width, desktop.height, 32);
+  } else if (mode.width > desktop.width || mode.height > desktop.height) {
+    // A screen smaller than the picture gets a window as large as the picture scaled to fit.
+    const float scale = std::min(static_cast<float>(desktop.width) / static_cast<float>(mode.width),
+                                 static_cast<float>(desktop.height) / static_cast<float>(mode.height));
+    mode.width = std::max(1u, static_cast<unsigned>(static_cast<float>(mode.width) * scale));
+    mode.height = std::max(1u, static_cast<unsigned>(static_cast<float>(mode.height) * scale));
+    logger().writeLog(LOG_PROGRESS,
+                      "DisplayManager: the screen (%u x %u) is smaller than the picture; the "
+                      "window is %u x %u.",
+                      desktop.width, desktop.height, mode.width, mode.height);
+  }
+  const sf::Uint32 style = m_full_screen ? sf::Uint32(sf::Style::Fullscreen) : m_style;
+  if (m_p_window)
+    m_p_window->create(mode, sf::String(config.getWindowTitle(), std::locale()), style);
+  else
+    m_p_window = std::make_unique<sf::RenderWindow>(
+        mode, sf::String(config.getWindowTitle(), std::locale()), style);
+  if (!m_p_window->isOpen()) {
+    m_p_window.reset();
+    return false;
+  }
+  // SFML centres a new window's top on the screen's width, not its height: on a wide screen
+  // the window's bottom would hang off it.
+  if (!m_full_screen)
+    m_p_window->setPosition(
+        sf::Vector2i((static_cast<int>(desktop.width) - static_cast<int>(mode.width)) / 2,
+                     (static_cast<int>(desktop.height) - static_cast<int>(mode.height)) / 2));
+  m_p_window->setMouseCursorVisible(config.getShowMouse());
+  m_p_window->setVerticalSyncEnabled(true);
+  m_p_window->setKeyRepeatEnabled(m_key_repeat);
+  fitToWindow();
+  return true;
+}
+
+void DisplayManager::setUpPicture() {
+  Drawing& d = *m_p_drawing;
+  d.picture.close();
+  const sf::Vector2u size = m_p_window->getSize();
+  if (!m_scaled && static_cast<int>(size.x) == m_window_horizontal_pixels &&
+      static_cast<int>(size.y) == m_window_vertical_pixels &&
+      d.picture.open(m_p_window->getSystemHandle(), m_window_horizontal_pixels,
+                     m_window_vertical_pixels))
+    logger().writeLog(LOG_DETAIL,
+                      "DisplayManager::startUp(): composed frames go straight to the window.");
+  d.canvas.setup(&d.font, d.p_text->getCharacterSize(), cellWidth(), cellHeight(),
+                 m_window_horizontal_pixels, m_window_vertical_pixels, &d.picture);
+  d.canvas.clear(d.background_color);
+  d.canvas.setSmooth(m_scaled);
+  m_direct = false;
+  m_window_drawn = true;
+}
+
+void DisplayManager::fitToWindow() {
+  if (!m_p_window) return;
+  const sf::Vector2u size = m_p_window->getSize();
+  const float width = static_cast<float>(m_window_horizontal_pixels);
+  const float height = static_cast<float>(m_window_vertical_pixels);
+  if (size.x == 0 || size.y == 0 || width <= 0 || height <= 0) return;
+  const float scale = std::min(static_cast<float>(size.x) / width, static_cast<float>(size.y) / height);
+  const float shown_x = width * scale / static_cast<float>(size.x);
+  const float shown_y = height * scale / static_cast<float>(size.y);
+  sf::View view(sf::FloatRect(0, 0, width, height));
+  view.setViewport(sf::FloatRect((1 - shown_x) / 2, (1 - shown_y) / 2, shown_x, shown_y));
+  m_p_window->setView(view);
+  const bool scaled = static_cast<int>(size.x) != m_window_horizontal_pixels ||
+                      static_cast<int>(size.y) != m_window_vertical_pixels;
+  const bool changed = scaled != m_scaled;
+  m_scaled = scaled;
+  if (changed) {
+    logger().writeLog(LOG_DETAIL, "DisplayManager: the picture is shown at %.3f of its size.",
+                      static_cast<double>(scale));
+    // Scaled, the picture goes through the window's drawing whole, from the canvas's own
+    // memory; at its size again, straight to the window.
+    if (m_p_drawing->p_text) setUpPicture();
+  }
+  m_p_drawing->canvas.setSmooth(scaled);
+  // The bands around the picture, and the picture's first frame at its new size, are drawn whole.
+  m_p_window->clear(m_p_drawing->background_color);
+  m_window_drawn = true;
+}
+
+int DisplayManager::setFullScreen(bool full) {
+  if (!canDraw(true)) return -1;
+  if (full == m_full_screen) return 0;
+  m_full_screen = full;
+  if (!openWindow()) {
+    logger().writeLog("DisplayManager::setFullScreen(): Error! The window could not be made again.");
+    return -1;
+  }
+  setUpPicture();
+  logger().writeLog(LOG_PROGRESS, "DisplayManager: %s.", full ? "full screen" : "back in a window");
+  return 0;
+}
+
+void DisplayManager::setKeyRepeat(bool on) {
+  m_key_repeat = on;
+  if (m_p_window) m_p_window->setKeyRepeatEnabled(on);
+}
+
+sf::Vector2f DisplayManager::windowToPicture(int x, int y) const {
+  if (!m_p_window) return sf::Vector2f(static_cast<float>(x), static_cast<float>(y));
+  return m_p_window->mapPixelToCoords(sf::Vector2i(x, y));
 }
 
 int DisplayManager::getComposeFrom() const {
@@ -242,7 +335,9 @@ sf::RenderWindow* DisplayManager::drawDirectly() {
 
 int DisplayManager::presentFrame() {
   if (!canDraw(true)) return -1;
-  if (!m_direct && m_p_drawing->picture.isOpen() && m_p_window->isOpen() &&
+  // The picture goes straight to the window only at its own size (as SFML knows the window's
+  // size, and as the window system told the picture's own connection).
+  if (!m_direct && !m_scaled && m_p_drawing->picture.isOpen() && m_p_window->isOpen() &&
       m_p_drawing->picture.fitsWindow()) {
     // What the window's own drawing last showed must reach the window before the picture.
     if (m_window_drawn && m_p_window->setActive(true)) m_p_drawing->picture.waitForWindowDrawing();
@@ -258,7 +353,8 @@ int DisplayManager::presentFrame() {
   // picture covers the whole window, so only a frame drawn into directly needs it cleared.
   m_direct = m_items < getComposeFrom();
   m_items = 0;
-  if (m_direct) m_p_window->clear(m_p_drawing->background_color);
+  // A scaled picture leaves bands of the window around it, which the window's drawing clears.
+  if (m_direct || m_scaled) m_p_window->clear(m_p_drawing->background_color);
   m_p_drawing->batch.cleared(m_p_drawing->background_color);
   m_p_drawing->canvas.clear(m_p_drawing->background_color);
   return 0;

@@ -106,12 +106,33 @@ class DisplayManager : public Manager {
   int getComposeFrom() const;
   // The character size of the glyphs, in pixels.
   unsigned int getCharacterSize() const;
+  // The picture keeps its size in pixels (the configuration's) whatever the window's: a window
+  // of another size (resized by the player, full screen, or made smaller to fit a small screen)
+  // shows it scaled to the largest size that fits, centred, with the background colour around
+  // it. Called when the window's size changes (the input manager passes the window's word on).
+  void fitToWindow();
+  // Full screen, the picture scaled onto the whole screen, or back to a window. The window is
+  // made again. 0, or -1 (logged) without a window or when it cannot be made.
+  int setFullScreen(bool full);
+  bool isFullScreen() const { return m_full_screen; }
+  // Whether the picture is shown at another size than its own.
+  bool isScaled() const { return m_scaled; }
+  // A point of the window, in the window's pixels (as the window system gives the mouse), in
+  // the picture's pixels: the same point unless the picture is scaled.
+  sf::Vector2<float> windowToPicture(int x, int y) const;
+  // Key repeat in the window, kept when the window is made again.
+  void setKeyRepeat(bool on);
+
   // Why the last start-up failed, in a few words for the player; empty when it did not.
   const std::string& getStartUpFailure() const { return m_failure; }
 
  private:
   DisplayManager();
   bool canDraw(bool report) const;
+  // Makes the window (again) at the size the picture, the screen and full screen call for.
+  bool openWindow();
+  // The composed picture's memory for the window as it now is.
+  void setUpPicture();
   std::unique_ptr<sf::RenderWindow> m_p_window;
   int m_window_horizontal_pixels;
   int m_window_vertical_pixels;
@@ -129,6 +150,10 @@ class DisplayManager : public Manager {
   bool m_direct = false;
   int m_items = 0;  // characters and shapes drawn in this frame
   int m_compose_from = -1;
+  std::uint32_t m_style = 0;  // the window's style when not full screen
+  bool m_full_screen = false;
+  bool m_scaled = false;
+  bool m_key_repeat = true;
 };
 
 // The size of a cell in pixels: the window's pixels divided by its cells.

@@ -110,8 +110,10 @@ Mouse::Button engineButton(sf::Mouse::Button button) {
   }
 }
 
+// The cell under a point of the window: the picture may be shown scaled.
 Vector cellsOf(int pixel_x, int pixel_y) {
-  return pixelsToSpaces(Vector(static_cast<float>(pixel_x), static_cast<float>(pixel_y)));
+  const sf::Vector2f at = DisplayManager::getInstance().windowToPicture(pixel_x, pixel_y);
+  return pixelsToSpaces(Vector(at.x, at.y));
 }
 
 }  // namespace
@@ -166,8 +168,8 @@ int InputManager::startUp() {
       logger().writeLog("InputManager::startUp(): Error! DisplayManager must be started first.");
       return -1;
     }
-    if (sf::RenderWindow* p_window = display.getWindow()) {
-      p_window->setKeyRepeatEnabled(false);
+    if (display.getWindow()) {
+      display.setKeyRepeat(false);
       logger().writeLog(LOG_MANAGER, "InputManager::startUp(): Keyboard repeated disabled.");
     } else {
       logger().writeLog(
@@ -180,8 +182,8 @@ int InputManager::startUp() {
 }
 
 void InputManager::shutDown() {
-  if (sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow()) {
-    p_window->setKeyRepeatEnabled(true);
+  if (DisplayManager::getInstance().getWindow()) {
+    DisplayManager::getInstance().setKeyRepeat(true);
     logger().writeLog(LOG_MANAGER, "InputManager::shutDown(): Keyboard repeat enabled.");
   }
   Manager::shutDown();
@@ -225,6 +227,9 @@ bool InputManager::handleEvent(const sf::Event& event) {
       onEvent(&keyboard);
       return true;
     }
+    case sf::Event::Resized:
+      DisplayManager::getInstance().fitToWindow();
+      return true;
     case sf::Event::MouseMoved: {
       EventMouse mouse;
       mouse.setMouseAction(MOVED);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
-#include <random>
 
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
@@ -47,6 +47,22 @@ int countColour(const sf::Image& image, sf::IntRect area, sf::Color colour) {
           y < static_cast<int>(image.getSize().y)) {
         n += image.getPixel(x, y) == colour;
       }
+    }
+  }
+  return n;
+}
+
+// How many pixels of a rectangle are within `tolerance` of this colour in every channel: a thin
+// glyph's strokes are blended with the background at their edges.
+int countNear(const sf::Image& image, sf::IntRect area, sf::Color colour, int tolerance) {
+  int n = 0;
+  for (int y = std::max(area.top, 0);
+       y < area.top + area.height && y < static_cast<int>(image.getSize().y); y++) {
+    for (int x = std::max(area.left, 0);
+         x < area.left + area.width && x < static_cast<int>(image.getSize().x); x++) {
+      const sf::Color c = image.getPixel(x, y);
+      n += std::abs(c.r - colour.r) <= tolerance && std::abs(c.g - colour.g) <= tolerance &&
+           std::abs(c.b - colour.b) <= tolerance;
     }
   }
   return n;
@@ -165,8 +181,9 @@ TEST(Display, CharactersLandInTheirCellsInTheirColours) {
   EXPECT_EQ(display.drawCharacter(Vector(5, 3), '#', qx::RED), 0);
   EXPECT_EQ(display.drawCharacter(Vector(20, 10), '@', 0, 200, 100), 0);
   sf::Image image = frame();
-  EXPECT_GT(countColour(image, cellRect(5, 3), sf::Color::Red), 20);
-  EXPECT_GT(countColour(image, cellRect(20, 10), sf::Color(0, 200, 100)), 20);
+  // Glyphs of the game's font are thin: a few pixels of their core have the colour exactly.
+  EXPECT_GT(countColour(image, cellRect(5, 3), sf::Color::Red), 5);
+  EXPECT_GT(countColour(image, cellRect(20, 10), sf::Color(0, 200, 100)), 5);
   EXPECT_EQ(countColour(image, cellRect(6, 3), sf::Color::Red), 0);
   EXPECT_EQ(countColour(image, cellRect(10, 10), sf::Color(0, 200, 100)), 0);
 
@@ -174,7 +191,7 @@ TEST(Display, CharactersLandInTheirCellsInTheirColours) {
   qx::WorldManager::getInstance().setView(qx::Box(Vector(2, 1), 40, 20));
   display.presentFrame();
   display.drawCharacter(Vector(7, 4), '#', qx::RED);
-  EXPECT_GT(countColour(frame(), cellRect(5, 3), sf::Color::Red), 20);
+  EXPECT_GT(countColour(frame(), cellRect(5, 3), sf::Color::Red), 5);
 }
 
 TEST(Display, TextJustification) {
@@ -194,7 +211,8 @@ TEST(Display, TextJustification) {
     sf::Image image = frame();
     std::vector<int> columns;
     for (int column = 0; column < 20; column++) {
-      if (countColour(image, cellRect(column, 5), sf::Color::Green) > 20) columns.push_back(column);
+      if (countNear(image, cellRect(column, 5), sf::Color::Green, 100) > 10)
+        columns.push_back(column);
     }
     std::vector<int> want;
     for (int i = 0; i < 4; i++) want.push_back(c.first_column + i);
@@ -490,7 +508,7 @@ TEST(Display, ASavedFrameIsThePictureAboutToBeShown) {
       }
     }
     EXPECT_EQ(differences, 0);
-    EXPECT_LT(blank, 1024 * 768 * 95 / 100);  // the characters are in it
+    EXPECT_GT(1024 * 768 - blank, 3000);  // the characters are in it
     EXPECT_EQ(countColour(png, sf::IntRect(0, 0, 1024, 100), ORANGE) > 0, direct);
   }
   display.shutDown();
@@ -556,6 +574,70 @@ TEST(Display, EveryPrintableCharacterStaysInItsCell) {
   }
   EXPECT_EQ(spilled, "") << "characters with ink outside their cell";
   EXPECT_GT(ink_inside, 94 * 5 * 10);  // every character left ink
+  display.shutDown();
+  qx::WorldManager::getInstance().shutDown();
+}
+
+// A window of another size than the picture shows the picture scaled to the largest size that
+// fits, centred, with the background colour around it.
+TEST(Display, AWindowOfAnotherSizeShowsThePictureScaledAndCentred) {
+  ASSERT_EQ(qxtest::startDisplay(), 0);
+  DisplayManager& display = DisplayManager::getInstance();
+  sf::RenderWindow& window = *display.getWindow();
+  const unsigned long id = window.getSystemHandle();
+  window.setPosition(sf::Vector2i(0, 0));
+  // A red block from (256, 160) to (384, 320) of the picture, the rest black.
+  auto draw = [&] {
+    sf::Vector2f corners[] = {{256, 160}, {384, 160}, {384, 320}, {256, 320}};
+    display.drawPolygon(sf::Vector2f(320, 240), corners, 4, sf::Color::Red);
+  };
+  struct Size {
+    unsigned width, height;
+  };
+  for (Size size : {Size{1400, 600}, Size{700, 700}, Size{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    // Resized from outside, as a player or a window manager resizes it; the window's word of
+    // it is passed on as the input manager passes it on.
+    ASSERT_EQ(std::system(("xdotool windowsize " + std::to_string(id) + " " +
+                           std::to_string(size.width) + " " + std::to_string(size.height))
+                              .c_str()),
+              0);
+    sf::Event event;
+    ASSERT_TRUE(qxtest::waitUntil(
+        [&] {
+          while (window.pollEvent(event))
+            if (event.type == sf::Event::Resized) display.fitToWindow();
+          return window.getSize() == sf::Vector2u(size.width, size.height);
+        },
+        10));
+    qxtest::WindowShot shot;
+    const float scale = std::min(size.width / 1024.0f, size.height / 768.0f);
+    const int left = static_cast<int>((size.width - 1024 * scale) / 2);
+    const int top = static_cast<int>((size.height - 768 * scale) / 2);
+    // The block scaled, less two pixels at each edge, which filtering may blend.
+    const int x0 = left + static_cast<int>(256 * scale) + 2;
+    const int x1 = left + static_cast<int>(384 * scale) - 2;
+    const int y0 = top + static_cast<int>(160 * scale) + 2;
+    const int y1 = top + static_cast<int>(320 * scale) - 2;
+    EXPECT_TRUE(qxtest::waitUntil(
+        [&] {
+          draw();
+          display.presentFrame();
+          shot = qxtest::WindowShot::capture(id);
+          return shot.valid() && shot.area().width == static_cast<int>(size.width) &&
+                 shot.count(qxtest::PixelRect{x0, y0, x1 - x0, y1 - y0}, 255, 0, 0, 10) ==
+                     static_cast<long>(x1 - x0) * (y1 - y0);
+        },
+        10))
+        << "the block is not where the scale puts it";
+    // Red nowhere else: a margin of two pixels around the block's edges (filtered) aside.
+    EXPECT_EQ(shot.count(255, 0, 0, 10) -
+                  shot.count(qxtest::PixelRect{x0 - 4, y0 - 4, x1 - x0 + 8, y1 - y0 + 8}, 255, 0,
+                             0, 10),
+              0);
+    if (const char* dir = std::getenv("QX_SCALE_SHOTS"))
+      shot.savePng(std::string(dir) + "/scaled-" + std::to_string(size.width) + ".png");
+  }
   display.shutDown();
   qx::WorldManager::getInstance().shutDown();
 }

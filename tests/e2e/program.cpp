@@ -25,6 +25,9 @@ namespace qxtest {
 RunDir::RunDir() {
   fs::copy(QX_RUN_DIR, m_dir.path(),
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // A log left in the build's run directory by a game played there by hand is not this run's.
+  std::error_code error;
+  fs::remove(m_dir.path() + "/quorvex.log", error);
 }
 
 Program::Program(const RunDir& run, const Launch& launch)

@@ -29,7 +29,7 @@ struct Launch {
   std::string log = "quorvex.log";  // the log file the program writes (as the config names it)
   std::string display;              // DISPLAY for the program; empty keeps the test's own
   std::vector<std::string> args;    // after an argument the program must ignore
-  std::string title = "Quorvex";    // the window's title, as the config names it
+  std::string title = "Halvorn";    // the window's title: the game's own, or the config's
   // Variables set for the program, in order; an empty value removes the variable.
   std::vector<std::pair<std::string, std::string>> environment;
 
@@ -112,7 +112,7 @@ class Program {
 // The one visible window with this title on the case's display (each window test has one of its
 // own); 0 if none comes within 30 seconds (a sanitized program on a busy machine can take a
 // while to start).
-unsigned long gameWindow(const std::string& title = "Quorvex");
+unsigned long gameWindow(const std::string& title = "Halvorn");
 
 // Runs a shell command with its output discarded; true on exit status 0.
 bool shell(const std::string& command);

@@ -423,7 +423,7 @@ TEST(Splash, StagesInAWindow) {
   const sf::Color blue = sf::Color::Blue;
   // Sliding: the name's left edge at 103.5 - 23.5 - 3 x 4.65625 cells, nothing else.
   Spread sliding = spreadOf(shots[3], green);
-  EXPECT_GT(sliding.count, 100);
+  EXPECT_GT(sliding.count, 40);  // a few letters of the name in the thin font
   EXPECT_GE(column(sliding.left), 66.0f - 0.2f);
   EXPECT_EQ(spreadOf(shots[3], blue).count, 0);
 

@@ -23,16 +23,11 @@ const float PAUSED_MUSIC_VOLUME = 25;
 const char* const PLAY_MUSIC = "coreHum";
 
 const std::string KEYS[] = {
-    "                KEYS                 ",
-    "  Mouse      aim the missiles        ",
-    "  Click      fire a missile          ",
-    "  P          play (start screen)     ",
-    "  Esc or P   pause, and go on again  ",
-    "  M          sound off and on        ",
-    "  - and +    volume down and up      ",
-    "  H or F1    these keys              ",
-    "  F11        full screen, and back   ",
-    "  Q          quit                    ",
+    "                KEYS                 ", "  Mouse      aim the missiles        ",
+    "  Click      fire a missile          ", "  P          play (start screen)     ",
+    "  Esc or P   pause, and go on again  ", "  M          sound off and on        ",
+    "  - and +    volume down and up      ", "  H or F1    these keys              ",
+    "  F11        full screen, and back   ", "  Q          quit                    ",
 };
 const int KEY_LINES = static_cast<int>(sizeof(KEYS) / sizeof(KEYS[0]));
 

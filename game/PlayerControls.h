@@ -1,8 +1,8 @@
 // The player's keys that work everywhere in the game: Escape or P pauses a game being played
 // (and goes on again), M turns all sound off and on, - and + (or =) change the volume in steps
-// of 10 %, H or F1 shows the keys, F11 turns full screen on and off. It draws the pause banner, the keys and, for a moment after a
-// change, the volume, over everything else. One for the program's life; the world owns it. The
-// autopilot's demo is never paused: any key ends it, as ever.
+// of 10 %, H or F1 shows the keys, F11 turns full screen on and off. It draws the pause banner, the
+// keys and, for a moment after a change, the volume, over everything else. One for the program's
+// life; the world owns it. The autopilot's demo is never paused: any key ends it, as ever.
 #pragma once
 
 #include <string>

@@ -93,8 +93,8 @@ int DisplayManager::startUp() {
 
     // SFML 2.5 has no separate window state: full screen is one more style bit.
     m_style = static_cast<sf::Uint32>(config.getWindowStyle()) & ~sf::Uint32(sf::Style::Fullscreen);
-    m_full_screen = config.getWindowState() == 1 ||
-                    (config.getWindowStyle() & sf::Style::Fullscreen) != 0;
+    m_full_screen =
+        config.getWindowState() == 1 || (config.getWindowStyle() & sf::Style::Fullscreen) != 0;
     if (!openWindow()) {
       logger().writeLog("DisplayManager::startUp(): Unable to allocate window!");
       m_failure = "the window could not be opened";
@@ -148,8 +148,9 @@ bool DisplayManager::openWindow() {
     mode = sf::VideoMode(desktop.width, desktop.height, 32);
   } else if (mode.width > desktop.width || mode.height > desktop.height) {
     // A screen smaller than the picture gets a window as large as the picture scaled to fit.
-    const float scale = std::min(static_cast<float>(desktop.width) / static_cast<float>(mode.width),
-                                 static_cast<float>(desktop.height) / static_cast<float>(mode.height));
+    const float scale =
+        std::min(static_cast<float>(desktop.width) / static_cast<float>(mode.width),
+                 static_cast<float>(desktop.height) / static_cast<float>(mode.height));
     mode.width = std::max(1u, static_cast<unsigned>(static_cast<float>(mode.width) * scale));
     mode.height = std::max(1u, static_cast<unsigned>(static_cast<float>(mode.height) * scale));
     logger().writeLog(LOG_PROGRESS,
@@ -204,7 +205,8 @@ void DisplayManager::fitToWindow() {
   const float width = static_cast<float>(m_window_horizontal_pixels);
   const float height = static_cast<float>(m_window_vertical_pixels);
   if (size.x == 0 || size.y == 0 || width <= 0 || height <= 0) return;
-  const float scale = std::min(static_cast<float>(size.x) / width, static_cast<float>(size.y) / height);
+  const float scale =
+      std::min(static_cast<float>(size.x) / width, static_cast<float>(size.y) / height);
   const float shown_x = width * scale / static_cast<float>(size.x);
   const float shown_y = height * scale / static_cast<float>(size.y);
   sf::View view(sf::FloatRect(0, 0, width, height));
@@ -232,7 +234,8 @@ int DisplayManager::setFullScreen(bool full) {
   if (full == m_full_screen) return 0;
   m_full_screen = full;
   if (!openWindow()) {
-    logger().writeLog("DisplayManager::setFullScreen(): Error! The window could not be made again.");
+    logger().writeLog(
+        "DisplayManager::setFullScreen(): Error! The window could not be made again.");
     return -1;
   }
   setUpPicture();

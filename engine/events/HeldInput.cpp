@@ -16,47 +16,88 @@ KeySym keysymOf(sf::Keyboard::Key key) {
   if (key >= K::Numpad0 && key <= K::Numpad9) return XK_KP_0 + (key - K::Numpad0);
   if (key >= K::F1 && key <= K::F15) return XK_F1 + (key - K::F1);
   switch (key) {
-    case K::Escape: return XK_Escape;
-    case K::LControl: return XK_Control_L;
-    case K::LShift: return XK_Shift_L;
-    case K::LAlt: return XK_Alt_L;
-    case K::LSystem: return XK_Super_L;
-    case K::RControl: return XK_Control_R;
-    case K::RShift: return XK_Shift_R;
-    case K::RAlt: return XK_Alt_R;
-    case K::RSystem: return XK_Super_R;
-    case K::Menu: return XK_Menu;
-    case K::LBracket: return XK_bracketleft;
-    case K::RBracket: return XK_bracketright;
-    case K::Semicolon: return XK_semicolon;
-    case K::Comma: return XK_comma;
-    case K::Period: return XK_period;
-    case K::Quote: return XK_apostrophe;
-    case K::Slash: return XK_slash;
-    case K::Backslash: return XK_backslash;
-    case K::Tilde: return XK_grave;
-    case K::Equal: return XK_equal;
-    case K::Hyphen: return XK_minus;
-    case K::Space: return XK_space;
-    case K::Enter: return XK_Return;
-    case K::Backspace: return XK_BackSpace;
-    case K::Tab: return XK_Tab;
-    case K::PageUp: return XK_Prior;
-    case K::PageDown: return XK_Next;
-    case K::End: return XK_End;
-    case K::Home: return XK_Home;
-    case K::Insert: return XK_Insert;
-    case K::Delete: return XK_Delete;
-    case K::Add: return XK_KP_Add;
-    case K::Subtract: return XK_KP_Subtract;
-    case K::Multiply: return XK_KP_Multiply;
-    case K::Divide: return XK_KP_Divide;
-    case K::Left: return XK_Left;
-    case K::Right: return XK_Right;
-    case K::Up: return XK_Up;
-    case K::Down: return XK_Down;
-    case K::Pause: return XK_Pause;
-    default: return NoSymbol;
+    case K::Escape:
+      return XK_Escape;
+    case K::LControl:
+      return XK_Control_L;
+    case K::LShift:
+      return XK_Shift_L;
+    case K::LAlt:
+      return XK_Alt_L;
+    case K::LSystem:
+      return XK_Super_L;
+    case K::RControl:
+      return XK_Control_R;
+    case K::RShift:
+      return XK_Shift_R;
+    case K::RAlt:
+      return XK_Alt_R;
+    case K::RSystem:
+      return XK_Super_R;
+    case K::Menu:
+      return XK_Menu;
+    case K::LBracket:
+      return XK_bracketleft;
+    case K::RBracket:
+      return XK_bracketright;
+    case K::Semicolon:
+      return XK_semicolon;
+    case K::Comma:
+      return XK_comma;
+    case K::Period:
+      return XK_period;
+    case K::Quote:
+      return XK_apostrophe;
+    case K::Slash:
+      return XK_slash;
+    case K::Backslash:
+      return XK_backslash;
+    case K::Tilde:
+      return XK_grave;
+    case K::Equal:
+      return XK_equal;
+    case K::Hyphen:
+      return XK_minus;
+    case K::Space:
+      return XK_space;
+    case K::Enter:
+      return XK_Return;
+    case K::Backspace:
+      return XK_BackSpace;
+    case K::Tab:
+      return XK_Tab;
+    case K::PageUp:
+      return XK_Prior;
+    case K::PageDown:
+      return XK_Next;
+    case K::End:
+      return XK_End;
+    case K::Home:
+      return XK_Home;
+    case K::Insert:
+      return XK_Insert;
+    case K::Delete:
+      return XK_Delete;
+    case K::Add:
+      return XK_KP_Add;
+    case K::Subtract:
+      return XK_KP_Subtract;
+    case K::Multiply:
+      return XK_KP_Multiply;
+    case K::Divide:
+      return XK_KP_Divide;
+    case K::Left:
+      return XK_Left;
+    case K::Right:
+      return XK_Right;
+    case K::Up:
+      return XK_Up;
+    case K::Down:
+      return XK_Down;
+    case K::Pause:
+      return XK_Pause;
+    default:
+      return NoSymbol;
   }
 }
 
@@ -98,10 +139,14 @@ bool HeldInput::keyDown(sf::Keyboard::Key key) const {
 bool HeldInput::buttonDown(sf::Mouse::Button button) const {
   if (!m_read) return false;
   switch (button) {
-    case sf::Mouse::Left: return (m_buttons & Button1Mask) != 0;
-    case sf::Mouse::Middle: return (m_buttons & Button2Mask) != 0;
-    case sf::Mouse::Right: return (m_buttons & Button3Mask) != 0;
-    default: return false;
+    case sf::Mouse::Left:
+      return (m_buttons & Button1Mask) != 0;
+    case sf::Mouse::Middle:
+      return (m_buttons & Button2Mask) != 0;
+    case sf::Mouse::Right:
+      return (m_buttons & Button3Mask) != 0;
+    default:
+      return false;
   }
 }
 

@@ -27,8 +27,8 @@ long differentPixels(const WindowShot& a, const WindowShot& b) {
 // The RMS amplitude sox finds in `seconds` of a WAV file from `start` on; -1 when sox fails.
 double soxRms(const std::string& wav, double start, double seconds) {
   char command[512];
-  std::snprintf(command, sizeof command, "sox '%s' -n trim %.3f %.3f stat 2>&1", wav.c_str(),
-                start, seconds);
+  std::snprintf(command, sizeof command, "sox '%s' -n trim %.3f %.3f stat 2>&1", wav.c_str(), start,
+                seconds);
   FILE* p_pipe = popen(command, "r");
   if (!p_pipe) return -1;
   double rms = -1;
@@ -51,7 +51,8 @@ TEST(Controls, PauseHoldsThePictureStillAndEscapeGoesOn) {
   ASSERT_TRUE(program.key("Escape"));
   ASSERT_TRUE(program.waitForLine("PlayerControls: paused"));
   // The banner, yellow across the middle.
-  ASSERT_TRUE(waitUntil([&] { return count(program.shot(), cells(20, 12, 40, 1), YELLOW) > 200; }, 20));
+  ASSERT_TRUE(
+      waitUntil([&] { return count(program.shot(), cells(20, 12, 40, 1), YELLOW) > 200; }, 20));
   const WindowShot still = program.shot();
   // Three seconds: some ninety frames, three of the timer's seconds, had the game gone on.
   EXPECT_FALSE(waitUntil([&] { return differentPixels(program.shot(), still) > 0; }, 3, 100))
@@ -80,8 +81,8 @@ TEST(Controls, MuteSilencesAndVolumeStepsTurnTheSoundDown) {
   // A second and a half of what each setting sounds like, from when the program says so.
   const double RATE = 44100, HEARD = 1.5, SETTLE = 0.25;
   auto listen = [&](size_t from) {
-    return waitUntil([&] { return frames() >= from + static_cast<size_t>((SETTLE + HEARD) * RATE); },
-                     30);
+    return waitUntil(
+        [&] { return frames() >= from + static_cast<size_t>((SETTLE + HEARD) * RATE); }, 30);
   };
   ASSERT_TRUE(waitUntil([&] { return frames() > 0; }, 20));
   const size_t full = frames();

@@ -36,8 +36,12 @@ struct Fit {
     const int y1 = static_cast<int>(std::lround(top + (y + h) * CELL_HEIGHT * scale)) - inset;
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
   }
-  int pixelX(double cell_x) const { return static_cast<int>(std::lround(left + cell_x * CELL_WIDTH * scale)); }
-  int pixelY(double cell_y) const { return static_cast<int>(std::lround(top + cell_y * CELL_HEIGHT * scale)); }
+  int pixelX(double cell_x) const {
+    return static_cast<int>(std::lround(left + cell_x * CELL_WIDTH * scale));
+  }
+  int pixelY(double cell_y) const {
+    return static_cast<int>(std::lround(top + cell_y * CELL_HEIGHT * scale));
+  }
 };
 
 // Level 1's walls where the fit puts them: both walls white, the gap between them clear.
@@ -49,9 +53,9 @@ testing::AssertionResult wallsInPlace(const WindowShot& shot, const Fit& fit) {
   const long above = count(shot, fit.cells(0, 8, 80, 3), WHITE);
   if (left > 1500 * area && right > 2500 * area && gap == 0 && above == 0)
     return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "white pixels: left wall " << left << ", right wall "
-                                     << right << ", gap " << gap << ", rows above " << above
-                                     << " (scale " << fit.scale << ")";
+  return testing::AssertionFailure()
+         << "white pixels: left wall " << left << ", right wall " << right << ", gap " << gap
+         << ", rows above " << above << " (scale " << fit.scale << ")";
 }
 
 // The missile's place in cells (the green pixels above the heads-up views); false without one.
@@ -99,15 +103,14 @@ void playsToScale(unsigned long id, int width, int height) {
   ASSERT_TRUE(waitUntil([&] { return missileAt(WindowShot::capture(id), fit, x0, y0); }, 20, 10));
   ASSERT_TRUE(waitUntil(
       [&] {
-        return missileAt(WindowShot::capture(id), fit, x1, y1) &&
-               std::hypot(x1 - x0, y1 - y0) > 3;
+        return missileAt(WindowShot::capture(id), fit, x1, y1) && std::hypot(x1 - x0, y1 - y0) > 3;
       },
       20, 10));
   // From the silo towards (12.5, 9.5): left and up, about 2.4 cells left for each one up.
   const double heading = std::atan2(y1 - y0, x1 - x0);
   const double wanted = std::atan2(9.5 - 20, 12.5 - 40);
-  EXPECT_NEAR(heading, wanted, 0.5) << "missile from (" << x0 << ", " << y0 << ") to (" << x1
-                                    << ", " << y1 << ")";
+  EXPECT_NEAR(heading, wanted, 0.5)
+      << "missile from (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
   // The missile ends at the wall before the next case's click.
   EXPECT_TRUE(waitUntil([&] { return !missileAt(WindowShot::capture(id), fit, x1, y1); }, 20));
 }
@@ -115,6 +118,20 @@ void playsToScale(unsigned long id, int width, int height) {
 // Presses a key in the window `id`.
 bool press(unsigned long id, const std::string& key) {
   return shell("xdotool windowfocus --sync " + std::to_string(id) + " key " + key);
+}
+
+// F11 in the window `id`: full screen is a window made again, found by its title once it is as
+// wide as the screen; 0 when none comes.
+unsigned long fullScreen(unsigned long id, int screen_width) {
+  if (!press(id, "F11")) return 0;
+  unsigned long full = 0;
+  const bool found = waitUntil(
+      [&] {
+        full = gameWindow("Halvorn");
+        return full != 0 && full != id && WindowShot::capture(full).area().width == screen_width;
+      },
+      20);
+  return found ? full : 0;
 }
 
 // A virtual screen of its own, for as long as the test lasts.
@@ -136,7 +153,11 @@ class OwnScreen {
         _exit(127);
       }
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (waitUntil([&] { return access(socket.c_str(), F_OK) == 0 || waitpid(pid, nullptr, WNOHANG) == pid; }, 30) &&
+      if (waitUntil(
+              [&] {
+                return access(socket.c_str(), F_OK) == 0 || waitpid(pid, nullptr, WNOHANG) == pid;
+              },
+              30) &&
           access(socket.c_str(), F_OK) == 0) {
         m_pid = pid;
         m_display = display;
@@ -162,15 +183,8 @@ TEST(Window, ResizedAndFullScreenTheLevelIsShownAndPlayedToScale) {
   ASSERT_TRUE(shell("xdotool windowsize --sync " + std::to_string(id) + " 1400 600"));
   playsToScale(id, 1400, 600);
 
-  ASSERT_TRUE(press(id, "F11"));
-  // Full screen is a window made again: found by its title at the screen's size.
-  unsigned long full = 0;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        full = gameWindow("Halvorn");
-        return full != 0 && full != id && WindowShot::capture(full).area().width == 1920;
-      },
-      20));
+  const unsigned long full = fullScreen(id, 1920);
+  ASSERT_NE(full, 0u) << "no full-screen window";
   playsToScale(full, 1920, 1200);
   ASSERT_TRUE(press(full, "q"));
   EXPECT_EQ(program.waitForExit(20), 0);
@@ -189,19 +203,17 @@ TEST(Window, OnASmallScreenTheWindowFitsAndTheLevelIsPlayedToScale) {
   ASSERT_NE(id, 0u);
   ASSERT_TRUE(press(id, "space"));
   ASSERT_TRUE(waitUntil([&] { return program.shot().area().width == 800; }, 20));
-  ASSERT_TRUE(waitUntil([&] { return count(program.shot(), PixelRect{0, 0, 800, 600}, YELLOW) > 2000; }, 30));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return count(program.shot(), PixelRect{0, 0, 800, 600}, YELLOW) > 2000;
+      },
+      30));
   ASSERT_TRUE(press(id, "p"));
   playsToScale(id, 800, 600);
   ASSERT_TRUE(shell("xdotool windowsize --sync " + std::to_string(id) + " 640 560"));
   playsToScale(id, 640, 560);
-  ASSERT_TRUE(press(id, "F11"));
-  unsigned long full = 0;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        full = gameWindow("Halvorn");
-        return full != 0 && full != id && WindowShot::capture(full).area().width == 800;
-      },
-      20));
+  const unsigned long full = fullScreen(id, 800);
+  ASSERT_NE(full, 0u) << "no full-screen window";
   playsToScale(full, 800, 600);
   ASSERT_TRUE(press(full, "q"));
   EXPECT_EQ(program.waitForExit(20), 0);

@@ -14,6 +14,7 @@
 #include "game/MissileSilo.h"
 #include "game/TimerView.h"
 #include "game/audio.h"
+#include "game/screenLines.h"
 #include "game/typeNames.h"
 
 GameStart::GameStart() {
@@ -37,19 +38,10 @@ int GameStart::eventHandler(const qx::Event* p_e) {
 
 int GameStart::draw() {
   int result = Object::draw();
-  const std::string best = getBestGameLine();
-  const qx::Sprite* p_sprite = getAnimation().getSprite();
-  if (best.empty() || !p_sprite) return result;
-  // Centred in the blank row above the picture's bottom frame, on the picture's own cells.
-  const int width = p_sprite->getWidth();
-  const int height = p_sprite->getHeight();
-  const qx::Vector centre = qx::viewToWorld(getPosition());
-  const float left = centre.getX() - static_cast<float>(width - 1) / 2 +
-                     static_cast<float>((width - static_cast<int>(best.size())) / 2);
-  const float row =
-      centre.getY() - static_cast<float>(height - 1) / 2 + static_cast<float>(height - 2);
-  return result + qx::DisplayManager::getInstance().drawText(qx::Vector(left, row), best,
-                                                             qx::JUSTIFY_LEFT, qx::WHITE);
+  // In the blank row above the picture's bottom frame; kept in the view string, where a
+  // watcher's copy finds it.
+  setViewString(screenLinesText({{2, getBestGameLine()}}));
+  return result + drawScreenLines(*this, getViewString());
 }
 
 std::string GameStart::getBestGameLine() {

@@ -1,17 +1,16 @@
 #include "game/LevelClearScreen.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/LogManager.h"
 #include "engine/display/DisplayManager.h"
-#include "engine/resources/Sprite.h"
 #include "engine/world/WorldManager.h"
 #include "game/BestTimes.h"
 #include "game/EventLevelClear.h"
 #include "game/LevelManager.h"
 #include "game/MissileSilo.h"
 #include "game/Target.h"
+#include "game/screenLines.h"
 #include "game/timebase.h"
 #include "game/typeNames.h"
 #include "game/world.h"
@@ -22,7 +21,6 @@ namespace {
 // big letters, and just above the frame.
 const int TIME_ROW = 4;
 const int GAME_ROW = 2;
-const char* const NEW_BEST = "  NEW BEST";
 
 // What the level-clear screens of one game hand on to the next: how many levels in a row the
 // player has cleared from the first, their steps together, and the missiles left at the last
@@ -108,29 +106,7 @@ std::string LevelClearScreen::getGameLine() const {
 
 int LevelClearScreen::draw() {
   int result = Object::draw();
-  result += drawLine(TIME_ROW, getTimeLine(), m_new_best);
-  result += drawLine(GAME_ROW, getGameLine(), m_game_new_best);
-  return result;
-}
-
-// The time in white, "NEW BEST" after it in yellow, the whole line centred on the picture's
-// own cells.
-int LevelClearScreen::drawLine(int row, const std::string& text, bool new_best) const {
-  const qx::Sprite* p_sprite = getAnimation().getSprite();
-  if (text.empty() || !p_sprite) return 0;
-  const int width = p_sprite->getWidth();
-  const int height = p_sprite->getHeight();
-  const qx::Vector centre = qx::viewToWorld(getPosition());
-  const float left = centre.getX() - static_cast<float>(width - 1) / 2 +
-                     static_cast<float>((width - static_cast<int>(text.size())) / 2);
-  const float y =
-      centre.getY() - static_cast<float>(height - 1) / 2 + static_cast<float>(height - row);
-  const std::string::size_type plain = new_best ? text.size() - std::strlen(NEW_BEST) : text.size();
-  qx::DisplayManager& display = qx::DisplayManager::getInstance();
-  int result =
-      display.drawText(qx::Vector(left, y), text.substr(0, plain), qx::JUSTIFY_LEFT, qx::WHITE);
-  if (new_best)
-    result += display.drawText(qx::Vector(left + static_cast<float>(plain), y), text.substr(plain),
-                               qx::JUSTIFY_LEFT, qx::YELLOW);
-  return result;
+  // Kept in the view string, where a watcher's copy finds them.
+  setViewString(screenLinesText({{TIME_ROW, getTimeLine()}, {GAME_ROW, getGameLine()}}));
+  return result + drawScreenLines(*this, getViewString());
 }

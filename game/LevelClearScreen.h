@@ -30,7 +30,6 @@ class LevelClearScreen : public qx::ViewObject {
   // Reads the level's time from the target and, in a game the player plays from the first
   // level, records the level and works out the whole game's time after the last.
   void takeTime();
-  int drawLine(int row, const std::string& text, bool new_best) const;
 
   int m_display_seconds;
   int m_steps_shown;

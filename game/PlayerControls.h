@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/events/EventKeyboard.h"
 #include "engine/world/Object.h"
 #include "game/SoundSettings.h"
 

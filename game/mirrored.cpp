@@ -4,6 +4,7 @@
 #include "engine/extras/WorldMirror.h"
 #include "game/Reticle.h"
 #include "game/Wall.h"
+#include "game/screenLines.h"
 #include "game/typeNames.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 // sprite rather than its label.
 class ScreenPicture : public qx::ViewObject {
  public:
-  int draw() override { return qx::Object::draw(); }
+  // The picture, and the lines its screen keeps in its view string (the times, the best game).
+  int draw() override { return qx::Object::draw() + drawScreenLines(*this, getViewString()); }
 };
 
 }  // namespace

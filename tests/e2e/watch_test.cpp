@@ -45,11 +45,12 @@ Launch served(const std::string& frame_time = "10", bool demo = true,
       .withArgs(args);
 }
 
-Launch watcher(const std::string& title, const std::vector<std::string>& more = {}) {
+Launch watcher(const std::string& title, const std::vector<std::string>& more = {},
+               const std::string& frame_time = "10") {
   std::vector<std::string> args = {"--watch", "127.0.0.1:" + port()};
   args.insert(args.end(), more.begin(), more.end());
   return Launch()
-      .withConfig("frame_time:10,\nwindow_title:" + title + ",\n" + SMALL)
+      .withConfig("frame_time:" + frame_time + ",\nwindow_title:" + title + ",\n" + SMALL)
       .withTitle(title)
       .withArgs(args);
 }
@@ -77,6 +78,11 @@ const int RECORD_EVERY = 15;
 const std::vector<std::string> SERVER_RECORDS = {"--record", "frames", "--record-every",
                                                  std::to_string(RECORD_EVERY), "--record-pairs"};
 const std::vector<std::string> WATCHER_RECORDS = SERVER_RECORDS;
+// The lost game is served and watched at 4 ms a frame, and the few frames of its game-over
+// picture are saved densely enough that the watcher shows some of the very frames saved.
+const int LOST_RECORD_EVERY = 5;
+const std::vector<std::string> LOST_RECORDS = {"--record", "frames", "--record-every",
+                                               std::to_string(LOST_RECORD_EVERY), "--record-pairs"};
 const int JOIN_GRACE = 150;
 
 std::string frameFile(const RunDir& dir, int frame) {
@@ -150,7 +156,7 @@ struct FrameMatch {
   std::vector<std::string> faults;  // cells that differed where nothing moved
 };
 
-FrameMatch matchFrames(const RunDir& server, const RunDir& watcher) {
+FrameMatch matchFrames(const RunDir& server, const RunDir& watcher, int every = RECORD_EVERY) {
   FrameMatch match;
   // Particles scattered before the watcher joined are not sent to it: comparing starts once
   // the longest-lived of them would have gone (a few seconds).
@@ -158,7 +164,7 @@ FrameMatch matchFrames(const RunDir& server, const RunDir& watcher) {
   if (seen_frames.empty()) return match;
   const int joined = seen_frames.front();
   for (int frame : recordedFrames(server)) {
-    if (frame % RECORD_EVERY != 0 || frame < joined + JOIN_GRACE) continue;
+    if (frame % every != 0 || frame < joined + JOIN_GRACE) continue;
     sf::Image shown, before, seen;
     if (!std::filesystem::exists(frameFile(watcher, frame)) ||
         !std::filesystem::exists(frameFile(server, frame - 1)))
@@ -276,9 +282,9 @@ TEST(Watch, AWatcherSeesAGameLost) {
   RunDir server_dir, watcher_dir;
   // Both with the machine's own audio set-up: on a machine without a sound device the served
   // game and its watcher play their sounds silently.
-  Program server(server_dir, served("4", false, SERVER_RECORDS).withMachineAudio());
+  Program server(server_dir, served("4", false, LOST_RECORDS).withMachineAudio());
   ASSERT_TRUE(place(server, 0, 0));
-  Program seen(watcher_dir, watcher("Seen", WATCHER_RECORDS).withMachineAudio());
+  Program seen(watcher_dir, watcher("Seen", LOST_RECORDS, "4").withMachineAudio());
   ASSERT_TRUE(place(seen, 520, 0));
   auto yellow = [](Program& p) { return count(p.shot(), SMALL_WINDOW, YELLOW); };
   auto red = [](Program& p) { return count(p.shot(), SMALL_WINDOW, RED); };
@@ -314,7 +320,7 @@ TEST(Watch, AWatcherSeesAGameLost) {
   EXPECT_FALSE(logHas(seen, "WorldMirror: Warning!"));
 
   // The watcher's frames match the server's: the level and the game-over picture.
-  const FrameMatch match = matchFrames(server_dir, watcher_dir);
+  const FrameMatch match = matchFrames(server_dir, watcher_dir, LOST_RECORD_EVERY);
   std::printf("served lost game and its watcher: %s\n", describe(match).c_str());
   EXPECT_TRUE(match.faults.empty()) << describe(match);
   EXPECT_GE(runsOf(match, Scene::PLAY), 1) << describe(match);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// P pauses only once the game it started has run this long (half a second): a slow machine can
+// let the window system repeat the P that started it, which would pause it at once.
+const int P_REPEAT_STEPS = 15;
 // About a second and a half at the game's pace.
 const int VOLUME_SHOWN_FRAMES = 45;
 // While paused the music plays on, quietly.
@@ -58,6 +61,7 @@ int PlayerControls::eventHandler(const qx::Event* p_e) {
     // A key that starts a game (P on the start screen) is not also taken as a pause: only a
     // game that was on at the frame's step can be paused.
     m_playing_at_step = playerPlaying();
+    m_steps_playing = m_playing_at_step ? m_steps_playing + 1 : 0;
     return 1;
   }
   if (p_e->getType() != qx::KEYBOARD_EVENT) return 0;
@@ -75,7 +79,8 @@ void PlayerControls::key(qx::Keyboard::Key key) {
     case K::PAUSE:
       if (paused) {
         resume();
-      } else if (m_playing_at_step && playerPlaying()) {
+      } else if (m_playing_at_step && playerPlaying() &&
+                 (key != K::P || m_steps_playing > P_REPEAT_STEPS)) {
         pause(false);
       } else if (key == K::ESCAPE) {
         m_showing_keys = false;

@@ -36,6 +36,7 @@ class PlayerControls : public qx::Object {
 
   SoundSettings m_settings;
   bool m_playing_at_step = false;  // as the last step found it
+  int m_steps_playing = 0;         // steps since the game being played began
   bool m_showing_keys = false;
   int m_volume_frames = 0;  // frames the volume is still shown for
 };

@@ -101,12 +101,13 @@ TEST(Utility, KeyTexts) {
       {LEFTBRACKET, "["},
       {RIGHTBRACKET, "]"},
       {RESERVED_76, "`"},
+      {HYPHEN, "-"},
       {RETURN, ""},
       {F1, ""},
       {BACKSPACE, ""},
       {RESERVED_73, ""},
       {UNDEFINED_KEY, ""},
-      {static_cast<Key>(77), ""},
+      {static_cast<Key>(78), ""},
   };
   for (const auto& [key, text] : cases) EXPECT_EQ(qx::keyToString(key), text) << "key " << key;
 }

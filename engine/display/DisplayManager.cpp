@@ -159,6 +159,7 @@ bool DisplayManager::openWindow() {
                       desktop.width, desktop.height, mode.width, mode.height);
   }
   const sf::Uint32 style = m_full_screen ? sf::Uint32(sf::Style::Fullscreen) : m_style;
+  m_fitted_width = m_fitted_height = 0;
   if (m_p_window)
     m_p_window->create(mode, sf::String(config.getWindowTitle(), std::locale()), style);
   else
@@ -205,6 +206,10 @@ void DisplayManager::fitToWindow() {
   const float width = static_cast<float>(m_window_horizontal_pixels);
   const float height = static_cast<float>(m_window_vertical_pixels);
   if (size.x == 0 || size.y == 0 || width <= 0 || height <= 0) return;
+  // The window's word that it was configured comes for moves too: only a new size is news.
+  if (size.x == m_fitted_width && size.y == m_fitted_height) return;
+  m_fitted_width = size.x;
+  m_fitted_height = size.y;
   const float scale =
       std::min(static_cast<float>(size.x) / width, static_cast<float>(size.y) / height);
   const float shown_x = width * scale / static_cast<float>(size.x);

@@ -154,6 +154,9 @@ class DisplayManager : public Manager {
   bool m_full_screen = false;
   bool m_scaled = false;
   bool m_key_repeat = true;
+  // The window's size when the picture was last fitted to it.
+  unsigned m_fitted_width = 0;
+  unsigned m_fitted_height = 0;
 };
 
 // The size of a cell in pixels: the window's pixels divided by its cells.

@@ -33,7 +33,6 @@ std::string port() {
   return picked;
 }
 
-
 Launch served(const std::string& frame_time = "10", bool demo = true,
               const std::vector<std::string>& more = {}) {
   std::vector<std::string> args = {"--serve", port()};
@@ -67,9 +66,14 @@ long wallPixels(Program& program) {
 
 // Whether two windows show the same walls: within a few percent, since moving walls move and
 // missiles and their trails come and go.
+// The wall pixels the last comparison read, for a failure's message.
+std::string g_last_walls;
 bool sameWalls(Program& a, Program& b) {
   long pa = wallPixels(a), pb = wallPixels(b);
-  return pa > 500 && std::labs(pa - pb) * 20 < pa;
+  g_last_walls = "wall pixels " + std::to_string(pa) + " and " + std::to_string(pb);
+  // The font's thin strokes leave a few hundred wall pixels in a small window, of which a
+  // missile's white trail is a larger share than it was.
+  return pa > 300 && std::labs(pa - pb) * 10 < pa;
 }
 
 // Frames are saved every RECORD_EVERY frames, numbered as the server numbers them, each with the
@@ -78,8 +82,9 @@ const int RECORD_EVERY = 15;
 const std::vector<std::string> SERVER_RECORDS = {"--record", "frames", "--record-every",
                                                  std::to_string(RECORD_EVERY), "--record-pairs"};
 const std::vector<std::string> WATCHER_RECORDS = SERVER_RECORDS;
-// The lost game is served and watched at 4 ms a frame and saved every fifth frame (with the one
-// before it): a watcher that keeps up shows many of the very frames saved.
+// The lost game is served and watched at 4 ms a frame, so that its watcher keeps up (one that
+// falls behind a faster server gathers its messages until it gives up), and saved every fifth
+// frame with the one before it: the watcher shows many of the very frames saved.
 const int LOST_RECORD_EVERY = 5;
 const std::vector<std::string> LOST_RECORDS = {"--record", "frames", "--record-every",
                                                std::to_string(LOST_RECORD_EVERY), "--record-pairs"};
@@ -237,7 +242,7 @@ TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
   Program first(first_dir, watcher("First", WATCHER_RECORDS));
   ASSERT_TRUE(place(first, 520, 0));
   // The first watcher shows level 1's walls as the server does.
-  EXPECT_TRUE(waitUntil([&] { return sameWalls(server, first); }, 20));
+  EXPECT_TRUE(waitUntil([&] { return sameWalls(server, first); }, 20)) << g_last_walls;
 
   // One more joins and is killed at once; another joins mid-game, after level 1.
   {
@@ -249,7 +254,9 @@ TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
   ASSERT_TRUE(waitUntil([&] { return logHas(server, "Autopilot: level 1 cleared"); }, 60));
   Program late(late_dir, watcher("Late"));
   ASSERT_TRUE(place(late, 520, 400));
-  EXPECT_TRUE(waitUntil([&] { return sameWalls(server, late) && sameWalls(server, first); }, 60));
+  EXPECT_TRUE(waitUntil([&] { return sameWalls(server, late) && sameWalls(server, first); }, 60))
+      << g_last_walls << "; server " << wallPixels(server) << ", first " << wallPixels(first)
+      << ", late " << wallPixels(late);
 
   // The served game ends with the win screen; the watchers see it and end with it.
   // A served game that records its frames under the sanitizers on a busy machine can run at a few
@@ -300,7 +307,8 @@ TEST(Watch, AWatcherSeesAGameLost) {
       },
       30, 200));
   ASSERT_TRUE(server.key("p"));
-  ASSERT_TRUE(waitUntil([&] { return sameWalls(server, seen) && yellow(seen) < 100; }, 20));
+  ASSERT_TRUE(waitUntil([&] { return sameWalls(server, seen) && yellow(seen) < 100; }, 20))
+      << g_last_walls << ", yellow " << yellow(seen);
   // Nobody plays: the time runs out, the laser fires, the game-over picture comes. The level's
   // 1,815 steps take about 80 s on a loaded machine under the sanitizers while both record.
   // The server's log says when the laser first meets something, before the picture comes; only

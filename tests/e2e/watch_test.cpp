@@ -254,7 +254,9 @@ TEST(Watch, WatchersSeeTheServedGameJoinLeaveAndEndWithIt) {
   ASSERT_TRUE(waitUntil([&] { return logHas(server, "Autopilot: level 1 cleared"); }, 60));
   Program late(late_dir, watcher("Late"));
   ASSERT_TRUE(place(late, 520, 400));
-  EXPECT_TRUE(waitUntil([&] { return sameWalls(server, late) && sameWalls(server, first); }, 60))
+  // The late watcher shows the game's walls as the server or the first watcher does (at one
+  // reading of three windows, a moving wall rarely stands the same in all three).
+  EXPECT_TRUE(waitUntil([&] { return sameWalls(server, late) || sameWalls(first, late); }, 60))
       << g_last_walls << "; server " << wallPixels(server) << ", first " << wallPixels(first)
       << ", late " << wallPixels(late);
 

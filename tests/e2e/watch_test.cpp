@@ -308,8 +308,13 @@ TEST(Watch, AWatcherSeesAGameLost) {
         return yellow(seen) > 1000;
       },
       30, 200));
-  ASSERT_TRUE(server.key("p"));
-  ASSERT_TRUE(waitUntil([&] { return sameWalls(server, seen) && yellow(seen) < 100; }, 20))
+  // P while the server still shows its start screen: on a loaded machine a key can be lost.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (yellow(server) > 1000) server.key("p");
+        return sameWalls(server, seen) && yellow(seen) < 100;
+      },
+      30, 300))
       << g_last_walls << ", yellow " << yellow(seen);
   // Nobody plays: the time runs out, the laser fires, the game-over picture comes. The level's
   // 1,815 steps take about 80 s on a loaded machine under the sanitizers while both record.

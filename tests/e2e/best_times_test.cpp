@@ -72,7 +72,7 @@ TEST(BestTimes, LevelOneClearedInTwoRunsKeepsItsBestAndTheStartScreenShowsTheBes
   TempDir data;
   const std::string file = data.path() + "/halvorn/best-times.txt";
   const Launch launch =
-      Launch().withConfig("frame_time:50,\n").withEnvironment("XDG_DATA_HOME", data.path());
+      Launch().withConfig("frame_time:100,\n").withEnvironment("XDG_DATA_HOME", data.path());
 
   Clear first;
   {

@@ -145,8 +145,20 @@ bool Program::pointAt(int pixel_x, int pixel_y) {
 }
 
 bool Program::moveWindow(int x, int y) {
-  return shell("xdotool windowmove --sync " + std::to_string(window()) + " " + std::to_string(x) +
-               " " + std::to_string(y));
+  // The program places its new window itself just after the window appears (centred on the
+  // screen): a move made in between would be undone, and on a loaded machine two programs'
+  // windows then ended up one over the other. The welcome line comes after that placement.
+  if (!waitForLine(WELCOME_LINE, 60)) return false;
+  const std::string move = "xdotool windowmove --sync " + std::to_string(window()) + " " +
+                           std::to_string(x) + " " + std::to_string(y);
+  return waitUntil(
+      [&] {
+        int at_x = -1, at_y = -1;
+        if (windowPosition(window(), &at_x, &at_y) && at_x == x && at_y == y) return true;
+        shell(move);
+        return false;
+      },
+      30, 200);
 }
 
 bool Program::click() {

@@ -96,7 +96,8 @@ class Program {
   bool key(const std::string& key_name);   // focuses the window, then presses and releases
   bool pointAt(int pixel_x, int pixel_y);  // moves the pointer within the window
   bool click();                            // left button, wherever the pointer is
-  // Moves the window to this place on the screen (there is no window manager to place it).
+  // Moves the window to this place on the screen (there is no window manager to place it),
+  // once the program has placed it itself; false when it does not stand there in time.
   bool moveWindow(int x, int y);
 
  private:
@@ -123,6 +124,9 @@ inline bool logHas(const Program& program, const std::string& start) {
     if (line.rfind(start, 0) == 0) return true;
   return false;
 }
+
+// The line the game writes once its engine has started (its window placed).
+inline const char* const WELCOME_LINE = "Welcome to Halvorn. A game by Quenn and Tarv";
 
 // The one line a program writes when no audio device could be opened.
 inline const char* const SOUND_IS_OFF =

@@ -40,10 +40,9 @@ bool passWindowOver(unsigned long window_id, PixelRect part) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = WhitePixel(p_x, DefaultScreen(p_x));
-  Window cover = XCreateWindow(p_x, DefaultRootWindow(p_x), x, y,
-                               static_cast<unsigned>(part.width), static_cast<unsigned>(part.height),
-                               0, CopyFromParent, InputOutput, CopyFromParent,
-                               CWOverrideRedirect | CWBackPixel, &attributes);
+  Window cover = XCreateWindow(p_x, DefaultRootWindow(p_x), x, y, static_cast<unsigned>(part.width),
+                               static_cast<unsigned>(part.height), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(p_x, cover);
   XSync(p_x, False);
   XUnmapWindow(p_x, cover);
@@ -51,6 +50,24 @@ bool passWindowOver(unsigned long window_id, PixelRect part) {
   XSync(p_x, False);
   XCloseDisplay(p_x);
   return true;
+}
+
+namespace {
+// A window that vanishes between two requests must not end the test program.
+int ignoreXError(Display*, XErrorEvent*);
+}  // namespace
+
+bool windowPosition(unsigned long window_id, int* p_x, int* p_y) {
+  Display* p_x11 = XOpenDisplay(nullptr);
+  if (!p_x11) return false;
+  XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  Window child = 0;
+  const bool read = XTranslateCoordinates(p_x11, window_id, DefaultRootWindow(p_x11), 0, 0, p_x,
+                                          p_y, &child) != 0;
+  XSync(p_x11, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(p_x11);
+  return read;
 }
 
 namespace {
@@ -171,8 +188,8 @@ class WindowReader {
       if (m_segment.shmid < 0) return m_shared = false;
       m_segment.shmaddr = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
       m_segment.readOnly = False;
-      const bool attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) &&
-                            XShmAttach(m_p_x, &m_segment);
+      const bool attached =
+          m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_p_x, &m_segment);
       XSync(m_p_x, False);
       // Gone from the system once both sides have let go, whatever way this process ends.
       shmctl(m_segment.shmid, IPC_RMID, nullptr);

@@ -45,6 +45,9 @@ class WindowShot {
   std::vector<std::uint32_t> m_pixels;
 };
 
+// Where a window's top-left corner stands on its screen; false when it cannot be read.
+bool windowPosition(unsigned long window_id, int* p_x, int* p_y);
+
 // Maps a white window over `part` of a window (in its coordinates) and takes it away again,
 // as another program's window passing over it would; what was under it is then the window's
 // to draw again. False when the display could not be opened.

@@ -1,0 +1,221 @@
+// What a replay's check of the world costs: digestWorld() on Halvorn's level 5 with a missile in
+// flight (its walls, both moving ones, the target, the silo and reticle, the heads-up views and
+// the missile's trail of particles), taken after each frame of play as a played-back game
+// takes it. Each frame's figure is the mean of a burst of digests, to lift it above the clock's
+// resolution; the report gives the median over the frames, beside the world's list copy that
+// every digest starts with and the frame's own work (step, update, draw) from the same run.
+// The engine starts through the game manager with a configuration file written to /tmp; the
+// game's assets are read from the working directory, so run it from the repository root.
+// Needs a display (DISPLAY, e.g. Xvfb). Usage: bench_world_hash [frames [digests per frame]]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/timing.h"
+#include "engine/Quorvex.h"
+#include "engine/events/EventStep.h"
+#include "engine/world/worldHash.h"
+#include "game/GameStart.h"
+#include "game/LevelClearScreen.h"
+#include "game/LevelManager.h"
+#include "game/Missile.h"
+#include "game/MissileSilo.h"
+#include "game/assets.h"
+
+namespace {
+
+using qxbench::median;
+using qxbench::msSince;
+using qxbench::SteadyClock;
+
+const int CONFIG_SEED = 7;
+const int WARM_UP_FRAMES = 60;
+
+int step_count = 0;
+
+// One frame of the loop's work without input and pacing; the milliseconds of step, update and
+// draw (presenting is left out, as it is the window's).
+double frame() {
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  auto start = SteadyClock::now();
+  qx::EventStep step(step_count++);
+  qx::GameManager::getInstance().onEvent(&step);
+  world.update();
+  world.draw();
+  double ms = msSince(start);
+  qx::DisplayManager::getInstance().presentFrame();
+  return ms;
+}
+
+int countOf(const char* type) {
+  return qx::WorldManager::getInstance().objectsOfType(type).getCount();
+}
+
+MissileSilo* findSilo() {
+  qx::ObjectList silos = qx::WorldManager::getInstance().objectsOfType("MissileSilo");
+  qx::ObjectListIterator li(&silos);
+  return li.isDone() ? nullptr : static_cast<MissileSilo*>(li.currentObject());
+}
+
+// The level being played cleared as a hit clears it: the target goes, then the level-clear
+// screen ends and the next level begins.
+void clearLevel() {
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  world.markForDelete(world.objectsOfType("target"));
+  world.update();
+  world.markForDelete(new LevelClearScreen);
+  world.update();
+}
+
+std::string writeConfig() {
+  char name[] = "/tmp/bench_world_hash-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return "";
+  std::string text = std::string("window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\n") +
+                     "window_horizontal_chars:80,\nwindow_vertical_chars:24,\n" +
+                     "font_file:" + QX_FONT_FILE + ",\nrandom_seed:" + std::to_string(CONFIG_SEED) +
+                     ",\nsignals:false,\n";
+  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  if (!written) {
+    unlink(name);
+    return "";
+  }
+  return name;
+}
+
+// The mean microseconds of `count` calls of `work` in a row.
+template <typename Work>
+double burstUs(int count, Work work) {
+  auto start = SteadyClock::now();
+  for (int i = 0; i < count; i++) work();
+  return msSince(start) * 1000.0 / count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  const int burst = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+  setenv("QUORVEX_LOG", "/dev/null", 0);
+  std::string config = writeConfig();
+  if (config.empty()) {
+    std::fprintf(stderr, "bench_world_hash: cannot write a configuration file in /tmp\n");
+    return 1;
+  }
+  setenv("QUORVEX_CONFIG", config.c_str(), 1);
+  qx::GameManager& game = qx::GameManager::getInstance();
+  int started = game.startUp();
+  unlink(config.c_str());
+  if (started != 0 || !qx::DisplayManager::getInstance().hasWindow()) {
+    std::fprintf(stderr,
+                 "bench_world_hash: the engine did not start with a window (is DISPLAY set?)\n");
+    game.shutDown();
+    return 1;
+  }
+  LevelManager& levels = LevelManager::getInstance();
+  if (levels.startUp() != 0) {
+    std::fprintf(stderr, "bench_world_hash: the levels could not be built\n");
+    levels.shutDown();
+    game.shutDown();
+    return 1;
+  }
+  loadResources();
+  if (!qx::ResourceManager::getInstance().getSprite("winScreen")) {
+    std::fprintf(stderr, "bench_world_hash: no game sprites found; run from the repository root\n");
+    levels.shutDown();
+    game.shutDown();
+    return 1;
+  }
+
+  // Level 1 as P on the start screen begins it, then four levels cleared.
+  auto p_start = new GameStart;
+  p_start->start();
+  for (int i = 0; i < 4; i++) clearLevel();
+  MissileSilo* p_silo = findSilo();
+  if (levels.getCurrentLevel() != 4 || !p_silo) {
+    std::fprintf(stderr, "bench_world_hash: level 5 did not begin\n");
+    levels.shutDown();
+    game.shutDown();
+    return 1;
+  }
+
+  // The pointer circles above the silo and the player keeps clicking: the missile chases the
+  // pointer and stays in flight (a lost one is followed by the next at once).
+  const float cx = p_silo->getPosition().getX();
+  const float cy = p_silo->getPosition().getY() - 3;
+  const float radius = 2.5f;
+  float angle = 0;
+  auto player = [&] {
+    angle += MISSILE_SPEED / radius;
+    qx::Vector pointer(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+    qx::EventMouse moved;
+    moved.setMouseAction(qx::MOVED);
+    moved.setMousePosition(pointer);
+    qx::InputManager::getInstance().onEvent(&moved);
+    p_silo->fire(pointer);
+  };
+  for (int i = 0; i < WARM_UP_FRAMES; i++) {
+    player();
+    frame();
+  }
+
+  std::vector<double> digest_us, copy_us, frame_us, objects, particles;
+  int in_flight = 0;
+  int unstable = 0;  // frames whose digests disagreed with each other: there should be none
+  std::uint64_t sink = 0;
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  for (int i = 0; i < frames; i++) {
+    player();
+    frame_us.push_back(frame() * 1000.0);
+    if (countOf("missile") == 0) continue;
+    in_flight++;
+    const qx::WorldDigest first = qx::digestWorld();
+    objects.push_back(static_cast<double>(first.objects.size()));
+    particles.push_back(first.particles);
+    digest_us.push_back(burstUs(burst, [&] {
+      qx::WorldDigest d = qx::digestWorld();
+      unstable += d.hash != first.hash;
+      sink += d.hash;
+    }));
+    copy_us.push_back(burstUs(burst, [&] { sink += world.getAllObjects(true).getCount(); }));
+  }
+  if (digest_us.empty()) {
+    std::fprintf(stderr, "bench_world_hash: no frame had a missile in flight\n");
+    levels.shutDown();
+    game.shutDown();
+    return 1;
+  }
+
+  const double digest = median(digest_us);
+  const double whole_frame = median(frame_us);
+  std::printf(
+      "level 5, a missile in flight in %d of %d frames; digests measured in those frames, %d "
+      "in a row each\n",
+      in_flight, frames, burst);
+  std::printf(
+      "  hashed per digest: %.0f objects with ids (median; %.0f to %.0f), %.0f particles "
+      "(median; %.0f to %.0f), %d objects in the world's list at the end\n",
+      median(objects), *std::min_element(objects.begin(), objects.end()),
+      *std::max_element(objects.begin(), objects.end()), median(particles),
+      *std::min_element(particles.begin(), particles.end()),
+      *std::max_element(particles.begin(), particles.end()), world.getAllObjects(true).getCount());
+  std::printf("  digestWorld():               %8.2f us (median over frames)\n", digest);
+  std::printf("    of which the list copy:    %8.2f us (getAllObjects(true) alone)\n",
+              median(copy_us));
+  std::printf("  the frame's step, update, draw: %6.2f us (median over all frames)\n", whole_frame);
+  std::printf(
+      "  a digest costs %.2f%% of the frame's work; %d digests disagreed with their "
+      "frame's first (checksum %llu)\n",
+      100.0 * digest / whole_frame, unstable, static_cast<unsigned long long>(sink % 1000));
+
+  levels.shutDown();
+  game.shutDown();
+  return unstable == 0 ? 0 : 1;
+}

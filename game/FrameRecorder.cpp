@@ -16,6 +16,9 @@ FrameRecorder::FrameRecorder(std::string folder, int every, bool pairs,
       m_pairs(pairs),
       m_frame_shown(std::move(frame_shown)) {
   setType(FRAME_RECORDER_TYPE);
+  // Not a part of the game: the game's objects get the same ids whether it is recorded or not.
+  setId(0);
+  takeBackId();
   setSolidness(qx::SPECTRAL);
   setVisible(false);
   std::error_code error;

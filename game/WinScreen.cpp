@@ -1,8 +1,5 @@
 #include "game/WinScreen.h"
 
-#include <cstdlib>
-#include <ctime>
-
 #include "engine/core/GameManager.h"
 #include "engine/core/utility.h"
 #include "engine/events/EventKeyboard.h"
@@ -33,7 +30,9 @@ WinScreen::WinScreen() {
   registerInterest(qx::STEP_EVENT);
   registerInterest(qx::KEYBOARD_EVENT);
   m_countdown = WIN_SCREEN_STEPS;
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // A new run of random numbers for the celebration, started from the game's own numbers rather
+  // than the clock, so that a replayed game celebrates as the game did.
+  qx::seedRandom(static_cast<unsigned>(qx::randomNumber()));
   playSound("cheering");
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/LoopPacer.h"
 #include "engine/core/engineParts.h"
 #include "engine/core/platform.h"
+#include "engine/core/utility.h"
 #include "engine/events/EventStep.h"
 
 namespace qx {
@@ -84,7 +85,7 @@ int GameManager::startUp() {
   if (static_cast<std::uint32_t>(seed) != 0xFFFFFFFFu) {
     log.writeLog(LOG_FEATURE, "GameManager()::startUp(): srand() seed with %d",
                  static_cast<int>(seed));
-    std::srand(static_cast<unsigned int>(seed));
+    seedRandom(static_cast<unsigned int>(seed));
   }
 
   if (requestTimerResolution() == TIMER_NOT_ACCEPTED) {
@@ -124,6 +125,11 @@ void GameManager::run() {
     parts.frameTurns(steps);
     // Searching gets most of what is left of the frame; lateness is judged after it.
     parts.pathTurn(pacer.pathBudget(clock.split()));
+    if (m_frame_observer) {
+      // A copy: the observer may set another one, or none, while it runs.
+      const std::function<void(int)> observer = m_frame_observer;
+      observer(m_step_count);
+    }
 
     std::int64_t work = clock.split();
     std::int64_t remaining = pacer.remaining(work);

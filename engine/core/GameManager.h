@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 #include "engine/core/Manager.h"
 
@@ -63,6 +64,14 @@ class GameManager : public Manager {
   void setPaused(bool paused) { m_paused = paused; }
   bool isPaused() const { return m_paused; }
 
+  // Called at the end of every frame of the loop, after its turns and its searching, with the
+  // frame's number: for what needs the frame's world as it finally stands (a replay checks it
+  // there, and ends the game where its recording ended). One observer; an empty function for
+  // none. A new loop keeps it.
+  void setFrameObserver(std::function<void(int frame)> observer) {
+    m_frame_observer = std::move(observer);
+  }
+
   // One step of the world from outside the loop: the step event, numbered `frame`, to every
   // object interested.
   void stepWorld(int frame);
@@ -79,6 +88,7 @@ class GameManager : public Manager {
   Stepping m_stepping = LOOP_STEPS;
   bool m_paused = false;
   std::function<void()> m_outside_turn;
+  std::function<void(int)> m_frame_observer;
   std::string m_failure;
 };
 

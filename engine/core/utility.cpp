@@ -179,4 +179,8 @@ int randomNumber() {
   return std::rand() % 32768;
 }
 
+void seedRandom(unsigned seed) {
+  std::srand(seed);
+}
+
 }  // namespace qx

@@ -42,5 +42,7 @@ std::string solidnessToString(Solidness solidness);
 // A pseudo-random number from 0 to 32767 from the standard library's generator (seeded by the
 // game manager from random_seed), the same range on every platform.
 int randomNumber();
+// Starts the random numbers again from `seed`: the same seed gives the same numbers.
+void seedRandom(unsigned seed);
 
 }  // namespace qx

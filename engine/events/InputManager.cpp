@@ -224,7 +224,7 @@ bool InputManager::handleEvent(const sf::Event& event) {
     case sf::Event::KeyReleased: {
       EventKeyboard keyboard = toEventKeyboard(event);
       keyboard.setKeyboardAction(event.type == sf::Event::KeyPressed ? KEY_PRESSED : KEY_RELEASED);
-      onEvent(&keyboard);
+      deliverFromWindow(keyboard);
       return true;
     }
     case sf::Event::Resized:
@@ -235,7 +235,7 @@ bool InputManager::handleEvent(const sf::Event& event) {
       mouse.setMouseAction(MOVED);
       mouse.setMouseButton(Mouse::UNDEFINED_MOUSE_BUTTON);
       mouse.setMousePosition(cellsOf(event.mouseMove.x, event.mouseMove.y));
-      onEvent(&mouse);
+      deliverFromWindow(mouse);
       return true;
     }
     case sf::Event::MouseButtonPressed: {
@@ -243,7 +243,7 @@ bool InputManager::handleEvent(const sf::Event& event) {
       mouse.setMouseAction(CLICKED);
       mouse.setMouseButton(engineButton(event.mouseButton.button));
       mouse.setMousePosition(cellsOf(event.mouseButton.x, event.mouseButton.y));
-      onEvent(&mouse);
+      deliverFromWindow(mouse);
       return true;
     }
     default:
@@ -260,7 +260,7 @@ void InputManager::deliverHeldButtons(const HeldInput* p_held) {
   for (sf::Mouse::Button button : {sf::Mouse::Left, sf::Mouse::Right, sf::Mouse::Middle}) {
     if (!(p_held ? p_held->buttonDown(button) : sf::Mouse::isButtonPressed(button))) continue;
     mouse.setMouseButton(engineButton(button));
-    onEvent(&mouse);
+    deliverFromWindow(mouse);
   }
 }
 
@@ -271,28 +271,50 @@ void InputManager::deliverHeldKeys(const HeldInput* p_held) {
     EventKeyboard keyboard;
     keyboard.setKey(engineKey(key));
     keyboard.setKeyboardAction(KEY_DOWN);
-    onEvent(&keyboard);
+    deliverFromWindow(keyboard);
   }
 }
 
 void InputManager::getInput() {
-  if (Config::getInstance().getHeadless()) return;
-  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
-  if (!p_window) {
+  // A game fed its input plays headless as well as in a window.
+  const bool headless = Config::getInstance().getHeadless();
+  sf::RenderWindow* p_window = headless ? nullptr : DisplayManager::getInstance().getWindow();
+  if (!headless && !p_window) {
     logger().writeLog(
         "InputManager::getInput(): DisplayManager unexpectedly returned null window!");
     return;
   }
   sf::Event event;
-  while (p_window->pollEvent(event)) {
+  while (p_window && p_window->pollEvent(event)) {
     if (!handleEvent(event)) return;
   }
+  if (m_feed) {
+    // A copy: the feed may end itself while it runs.
+    const std::function<void()> feed = m_feed;
+    feed();
+    return;
+  }
+  if (!p_window) return;
   // The buttons and keys held, read once for the frame; where the window system cannot be asked
   // directly, SFML is asked button by button and key by key.
   static HeldInput held;
   const HeldInput* p_held = held.read(p_window->getSystemHandle()) ? &held : nullptr;
   deliverHeldButtons(p_held);
   deliverHeldKeys(p_held);
+}
+
+void InputManager::setFeed(std::function<void()> feed, InputListener window_input) {
+  m_feed = std::move(feed);
+  m_window_input = m_feed ? std::move(window_input) : nullptr;
+}
+
+void InputManager::deliverFromWindow(Event& event) {
+  if (m_feed) {
+    if (m_window_input) m_window_input(event);
+    return;
+  }
+  if (m_window_listener) m_window_listener(event);
+  onEvent(&event);
 }
 
 }  // namespace qx

@@ -4,7 +4,9 @@
 // One instance, reached with getInstance().
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/core/Manager.h"
 #include "engine/events/EventKeyboard.h"
@@ -42,11 +44,33 @@ class InputManager : public Manager {
   // the caller to set.
   EventKeyboard toEventKeyboard(const sf::Event& event) const;
 
+  // What hears of, or stands in for, the window's keyboard and mouse input (replays). Given the
+  // events as they are handed out ("qx-keyboard" or "qx-mouse"); one of each kind at a time, an
+  // empty function for none.
+  using InputListener = std::function<void(const Event& event)>;
+  // Hears every keyboard and mouse event taken from the window, the held keys and buttons of
+  // every frame included, just before it is handed out; not those that other code hands out
+  // through onEvent (an autopilot's).
+  void setWindowListener(InputListener listener) { m_window_listener = std::move(listener); }
+  // While there is a feed, the window's keyboard and mouse input is not handed out: each such
+  // event goes to `window_input` instead (which may end the game), and once a frame, after the
+  // window's events, `feed` hands out the frame's events itself (through onEvent). Closing the
+  // window still ends the game. An empty feed ends the feeding.
+  void setFeed(std::function<void()> feed, InputListener window_input = {});
+  bool isFed() const { return static_cast<bool>(m_feed); }
+
  private:
   InputManager();
+  // Hands out an event taken from the window: to the feed's window input while there is a
+  // feed, else to the window listener and then to the objects interested.
+  void deliverFromWindow(Event& event);
   // From one reading of the window system, or (null) asking SFML button by button, key by key.
   void deliverHeldButtons(const HeldInput* p_held);
   void deliverHeldKeys(const HeldInput* p_held);
+
+  InputListener m_window_listener;
+  std::function<void()> m_feed;
+  InputListener m_window_input;
 };
 
 // The name of an SFML key code as a person reads it ("A", "Hyphen", "Num5", "F13"), for log

@@ -14,22 +14,19 @@ namespace qx {
 
 namespace {
 
-// The random numbers a batch is scattered with: the game's own as they come, or for a batch
-// with a seed a sequence of its own, which nothing else in the program draws from (other threads
-// use the game's), so that the same seed scatters the same particles wherever it is replayed.
+// The random numbers a batch is scattered with: a sequence of its own, which nothing else in the
+// program draws from, so that the same seed scatters the same particles wherever it is replayed.
 class Dice {
  public:
-  explicit Dice(int seed) : m_state(static_cast<std::uint32_t>(seed)), m_seeded(seed >= 0) {}
+  explicit Dice(int seed) : m_state(static_cast<std::uint32_t>(seed)) {}
   // 0 to 32767, as randomNumber().
   int next() {
-    if (!m_seeded) return randomNumber();
     m_state = m_state * 1103515245u + 12345u;
     return static_cast<int>((m_state >> 16) & 0x7fffu);
   }
 
  private:
   std::uint32_t m_state;
-  bool m_seeded;
 };
 
 // A value spread uniformly over [-spread/2, spread/2] around `value`.
@@ -128,7 +125,10 @@ int addParticles(int count, int, Vector position, float position_spread, Vector 
 
 int addParticles(const ParticleBatch& asked) {
   ParticleBatch batch = asked;
-  if (batch.seed < 0 && g_p_particle_listener != nullptr) batch.seed = randomNumber();
+  // One number of the game's for the whole batch, however many particles it scatters: the
+  // batch can then be scattered alike elsewhere (a watcher's copy), and what the game draws
+  // next does not depend on the size of a batch.
+  if (batch.seed < 0) batch.seed = randomNumber();
   if (g_p_particle_listener != nullptr) g_p_particle_listener(batch);
   return scatter(batch);
 }

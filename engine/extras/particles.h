@@ -40,9 +40,9 @@ struct ParticleBatch {
   int age, age_spread;
   unsigned char opacity, opacity_spread, r, g, b, color_spread;
   ParticleType type;
-  // -1: scattered with the random numbers as they come (randomNumber()). Otherwise scattered
-  // with a sequence of random numbers of its own that starts from it, so that the same batch
-  // scatters the same particles wherever and whenever it is made.
+  // Scattered with a sequence of random numbers of its own that starts from the seed, so that
+  // the same batch scatters the same particles wherever and whenever it is made. -1: the seed
+  // is drawn from the game's random numbers (randomNumber()) as the batch is made.
   int seed = -1;
 };
 
@@ -50,9 +50,8 @@ struct ParticleBatch {
 int addParticles(const ParticleBatch& batch);
 
 // Hears of every batch asked for through addParticles (and the effects) before it is made, so
-// that a copy of the world elsewhere can scatter the same. While there is a listener every batch
-// without a seed is given one, drawn from the random numbers, and the batch the listener hears
-// carries it. One listener; null for none.
+// that a copy of the world elsewhere can scatter the same: the batch it hears carries its seed.
+// One listener; null for none.
 void setParticleListener(void (*p_listener)(const ParticleBatch& batch));
 
 // One of the four effects, scaled by `size`, in a named colour (CUSTOM: the effect's own).

@@ -99,6 +99,13 @@ class Object {
   int getId() const { return m_id; }
   // A new id; later objects get ids above it.
   void setId(int id);
+  // The id the next object will get.
+  static int getNextId() { return s_next_id; }
+  // Later objects get ids from `id` on, when it lies above the next id; never lower, so that the
+  // ids in use stay unique. A replay starts its game's objects at the ids they had.
+  static void skipIdsTo(int id) {
+    if (id > s_next_id) s_next_id = id;
+  }
   std::string getType() const { return m_type; }
   Vector getPosition() const { return m_position; }
   Vector getDirection() const { return m_direction; }

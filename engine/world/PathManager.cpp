@@ -38,7 +38,27 @@ void PathManager::shutDown() {
   logger().writeLog(LOG_DETAIL, "PathManager::shutDown(): successfully stopped.");
 }
 
+bool PathManager::stepSearch(size_t i) {
+  PathFind* p_search = m_searches[i];
+  int status = p_search->cycleOnce();
+  if (status != PATH_NOT_FOUND && status != PATH_FOUND) return false;
+  EventPath result;
+  result.setStatus(status);
+  result.setPath(p_search->getPath());
+  p_search->getObject()->eventHandler(&result);
+  return true;
+}
+
 void PathManager::cycle(int budget_ms) {
+  if (m_node_budget > 0) {
+    int nodes = 0;
+    while (!m_searches.empty() && nodes < m_node_budget) {
+      // By index, as below.
+      for (size_t i = 0; i < m_searches.size() && nodes < m_node_budget; i++, nodes++)
+        stepSearch(i);
+    }
+    return;
+  }
   int budget = std::max(budget_ms, m_minimum_budget);
   Clock clock;
   auto elapsed = [&clock] { return static_cast<int>(clock.split() / 1000); };
@@ -48,14 +68,7 @@ void PathManager::cycle(int budget_ms) {
     // By index: a finished search's object takes it off the list, and the one that moves into
     // its place waits for the next pass.
     for (size_t i = 0; i < m_searches.size(); i++) {
-      PathFind* p_search = m_searches[i];
-      int status = p_search->cycleOnce();
-      if (status == PATH_NOT_FOUND || status == PATH_FOUND) {
-        EventPath result;
-        result.setStatus(status);
-        result.setPath(p_search->getPath());
-        p_search->getObject()->eventHandler(&result);
-      }
+      stepSearch(i);
       if (elapsed() > budget) break;
     }
   }

@@ -22,8 +22,15 @@ class PathManager : public Manager {
   // Searches still listed are left to their objects.
   void shutDown() override;
 
-  // Runs searches for `budget_ms` milliseconds, or the least budget if that is more.
+  // Runs searches for `budget_ms` milliseconds, or the least budget if that is more; with a
+  // node budget, for that many nodes instead, whatever the time.
   void cycle(int budget_ms);
+
+  // Budgets by nodes searched instead of by time: each cycle searches `nodes` nodes (one step
+  // of each search in turn), however long they take, so that a search ends on the same frame
+  // on a fast machine and on a loaded one (a replay must). 0 goes back to the time budget.
+  void setNodeBudget(int nodes) { m_node_budget = nodes > 0 ? nodes : 0; }
+  int getNodeBudget() const { return m_node_budget; }
 
   // Lists a search to be run (once; adding it again changes nothing). -1 for none.
   int addPathFind(PathFind* p_path_find);
@@ -36,8 +43,12 @@ class PathManager : public Manager {
  private:
   PathManager();
 
+  // One step of search `i`: true when it ended, and was handed to its object.
+  bool stepSearch(size_t i);
+
   std::vector<PathFind*> m_searches;
   int m_minimum_budget;
+  int m_node_budget = 0;
 };
 
 }  // namespace qx

@@ -571,6 +571,38 @@ TEST(PathManager, AHugeSearchStopsAtTheBudgetAndSearchesTakeTurns) {
   }
 }
 
+// Budgeted in nodes, the searches advance as far in a cycle given no time as in one given a
+// second, the same on any machine: three searches share 150 nodes a cycle, fifty each, and the
+// short one ends in the cycle its nodes say.
+TEST(PathManager, ANodeBudgetSearchesAsManyNodesWhateverTheTime) {
+  qxtest::startWorld(200, 200);
+  Scene scene;
+  PathManager& paths = PathManager::getInstance();
+  ASSERT_EQ(paths.startUp(), 0);
+  scene.wall(100, 0, 1, 200);
+  Seeker near(Vector(50, 1));
+  Seeker far(Vector(1, 3));
+  Seeker farther(Vector(1, 5));
+  ASSERT_EQ(near.findPath(Vector(50, 131)), 0);  // a straight way down: a node a cell
+  ASSERT_EQ(far.findPath(Vector(150, 3)), 0);
+  ASSERT_EQ(farther.findPath(Vector(150, 5)), 0);
+  paths.setNodeBudget(150);
+  EXPECT_EQ(paths.getNodeBudget(), 150);
+  paths.cycle(0);
+  EXPECT_EQ(far.getPathFind()->getExpanded(), 50);
+  paths.cycle(1000);
+  EXPECT_EQ(far.getPathFind()->getExpanded(), 100);
+  EXPECT_EQ(farther.getPathFind()->getExpanded(), 100);
+  EXPECT_TRUE(near.statuses.empty());
+  paths.cycle(0);  // the straight way's last node comes in this cycle
+  EXPECT_EQ(near.statuses, std::vector<int>{qx::PATH_FOUND});
+  // Back on the time budget, a cycle of no time still takes its least budget's worth.
+  paths.setNodeBudget(0);
+  const int before = far.getPathFind()->getExpanded();
+  paths.cycle(0);
+  EXPECT_GT(far.getPathFind()->getExpanded() - before, 0);
+}
+
 TEST(PathManager, ObjectsDeletedWhileTheirSearchIsListed) {
   qxtest::startWorld(200, 200);
   Scene scene;

@@ -91,6 +91,18 @@ const std::vector<Rule>& rules() {
          o.serve_address = v;
          return isIpv4(v);
        }},
+      {"--save-replay", "FILE", "a file name", false,
+       "save the game (the player's or the autopilot's) as a replay in FILE", nullptr,
+       [](Options& o, const std::string& v) {
+         o.save_replay = v;
+         return !v.empty();
+       }},
+      {"--replay", "FILE", "a file name", false,
+       "play the replay in FILE (Q stops it; other keys and the mouse are ignored)", nullptr,
+       [](Options& o, const std::string& v) {
+         o.replay = v;
+         return !v.empty();
+       }},
       {"--watch", "HOST:PORT", std::string("HOST:PORT with ") + PORT_WANTED, false,
        "show the game served at HOST:PORT; Q closes it", nullptr,
        [](Options& o, const std::string& v) {
@@ -140,6 +152,11 @@ OptionsRead readOptions(int argc, const char* const* argv) {
     if (!p_rule->take(read.options, argv[i]) && read.error.empty())
       read.error = p_rule->name + " wants " + p_rule->wants + ", not '" + argv[i] + "'";
   }
+  // A replay's game is the recorded one: saving it again would save no input.
+  if (read.error.empty() && !read.options.replay.empty() && !read.options.save_replay.empty())
+    read.error = "--replay and --save-replay cannot be used together";
+  if (read.error.empty() && !read.options.replay.empty() && !read.options.watch.empty())
+    read.error = "--replay and --watch cannot be used together";
   // Asking for the list is answered even when the rest of the line is wrong.
   if (read.options.help) read.error.clear();
   return read;

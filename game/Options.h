@@ -23,6 +23,8 @@ struct Options {
   int serve_port = DEFAULT_SERVE_PORT;
   std::string serve_address = "127.0.0.1";
   std::string watch;  // HOST:PORT, with a host and a port from 1 to 65535
+  std::string save_replay;  // the file the game is saved in as a replay
+  std::string replay;       // the replay played instead of the player's input
 };
 
 struct OptionsRead {

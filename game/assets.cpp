@@ -57,3 +57,11 @@ void loadResources() {
   for (const Asset& music : MUSIC) (void)resources.loadMusic(music.file, music.label);
   for (const Asset& sound : SOUNDS) (void)resources.loadSound(sound.file, sound.label);
 }
+
+std::vector<std::string> assetFiles() {
+  std::vector<std::string> files;
+  for (const Asset& sprite : SPRITES) files.push_back(sprite.file);
+  for (const Asset& music : MUSIC) files.push_back(music.file);
+  for (const Asset& sound : SOUNDS) files.push_back(sound.file);
+  return files;
+}

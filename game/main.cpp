@@ -28,8 +28,11 @@
 //   Demo      DemoDirector starts an Autopilot game after a quiet spell on the start screen (or
 //             at once with --demo) and takes it away again on a key (DemoDirector::endDemo).
 // Objects are found by the type names in game/typeNames.h.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Quorvex.h"
@@ -137,6 +140,35 @@ int watch(const Options& options) {
   return 0;
 }
 
+// The options that change how the game goes, as a replay keeps them.
+qx::ReplaySettings gameSettings(const Options& options) {
+  return {{"demo", options.demo ? "1" : "0"}, {"idle_steps", std::to_string(options.idle_steps)}};
+}
+
+// A replay's game is played with the options it was recorded with.
+void takeReplayOptions(const qx::ReplayPlayer& player, Options& options) {
+  options.demo = player.setting("demo") == "1";
+  const int idle_steps = std::atoi(player.setting("idle_steps").c_str());
+  if (idle_steps > 0) options.idle_steps = idle_steps;
+}
+
+// What the game ends with once its loop is over: a replay saved, a replay that went its way.
+int replayStatus(qx::ReplayRecorder* p_recorder, const qx::ReplayPlayer* p_player) {
+  int status = 0;
+  if (p_recorder && p_recorder->finish() != 0) {
+    std::fprintf(stderr,
+                 "halvorn: the game could not be saved as a replay in %s (see quorvex.log).\n",
+                 p_recorder->getPath().c_str());
+    status = 1;
+  }
+  if (p_player && p_player->getDivergedAt() >= 0) {
+    std::fprintf(stderr, "halvorn: the replay went another way at frame %d: %s.\n",
+                 p_player->getDivergedAt(), p_player->getDivergence().c_str());
+    status = 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +181,7 @@ int main(int argc, char** argv) {
     std::fputs(optionsHelp().c_str(), stdout);
     return 0;
   }
-  const Options& options = read.options;
+  Options options = read.options;
   qx::GameManager& game_manager = qx::GameManager::getInstance();
   qx::LogManager& log_manager = qx::LogManager::getInstance();
   LevelManager& level_manager = LevelManager::getInstance();
@@ -176,7 +208,17 @@ int main(int argc, char** argv) {
   loadResources();
   registerMirroredTypes();
   if (!options.watch.empty()) return watch(options);
-  BestTimes::keep(BestTimes::playerFolder());
+  const std::uint64_t assets = qx::hashFiles(assetFiles());
+  qx::ReplayPlayer player;
+  const bool replaying = !options.replay.empty();
+  if (replaying) {
+    std::string why;
+    if (player.load(options.replay, assets, &why) != 0)
+      return cannotRun("cannot play the replay " + options.replay + ": " + why + ".");
+    takeReplayOptions(player, options);
+  }
+  // A replayed game is not the player's: it never counts for the records.
+  if (!replaying) BestTimes::keep(BestTimes::playerFolder());
   qx::WorldMirror* p_mirror = nullptr;
   if (options.serve) {
     qx::NetworkManager& network = qx::NetworkManager::getInstance();
@@ -187,16 +229,24 @@ int main(int argc, char** argv) {
                        std::to_string(options.serve_port) + " (see quorvex.log).");
     p_mirror = new qx::WorldMirror(qx::WorldMirror::SERVE);
   }
-  // The demo goes straight to its game.
-  if (!options.demo) qx::splash();
+  // The demo goes straight to its game, and so does a replay.
+  if (!options.demo && !replaying) qx::splash();
   record(options, p_mirror);
+  // The game that is saved or replayed begins here, with its first objects.
+  std::unique_ptr<qx::ReplayRecorder> p_recorder;
+  if (!options.save_replay.empty())
+    p_recorder =
+        std::make_unique<qx::ReplayRecorder>(options.save_replay, assets, gameSettings(options));
+  if (replaying) player.start();
   new GameStart;
   new DemoDirector(options.demo, options.idle_steps);
-  new PlayerControls(BestTimes::playerFolder());
+  // A replay's sound keys change the sound of this run only.
+  new PlayerControls(replaying ? "" : BestTimes::playerFolder());
 
   game_manager.run();
 
+  const int status = replayStatus(p_recorder.get(), replaying ? &player : nullptr);
   level_manager.shutDown();
   game_manager.shutDown();
-  return 0;
+  return status;
 }

@@ -104,6 +104,15 @@ BestTimes& BestTimes::keep(const std::string& folder) {
   return store;
 }
 
+BestTimes& BestTimes::keepInMemory(const std::string& text) {
+  theGame() = std::make_unique<BestTimes>("");
+  BestTimes& store = *theGame();
+  store.m_kept = false;
+  std::string why;
+  if (!parse(text, &store.m_records, &why)) store.m_records = Records();
+  return store;
+}
+
 std::string BestTimes::getFile() const {
   return m_folder + "/" + BEST_TIMES_FILE;
 }

@@ -28,6 +28,11 @@ class BestTimes {
   static BestTimes* game();
   // Opens the game's records in `folder` and reads them.
   static BestTimes& keep(const std::string& folder);
+  // The game's records for this run alone, read from `text` (a replay's, as the game it replays
+  // had them; none when it is not records): the player's folder is neither read nor written.
+  static BestTimes& keepInMemory(const std::string& text);
+  // The records as the file has them.
+  std::string text() const { return format(m_records); }
 
   // Reads the file. None: no records yet. A damaged or unreadable one is renamed with
   // ".damaged" added, with one warning line, and the records start empty.

@@ -36,13 +36,17 @@ const int KEY_LINES = static_cast<int>(sizeof(KEYS) / sizeof(KEYS[0]));
 
 }  // namespace
 
-PlayerControls::PlayerControls(const std::string& folder) : m_settings(folder) {
+PlayerControls::PlayerControls(const std::string& folder) : PlayerControls(SoundSettings(folder)) {
+  m_settings.load();
+  qx::ResourceManager::getInstance().setVolume(static_cast<float>(m_settings.getLoudness()));
+}
+
+PlayerControls::PlayerControls(SoundSettings settings) : m_settings(std::move(settings)) {
   setType(PLAYER_CONTROLS_TYPE);
   setSolidness(qx::SPECTRAL);
   setAltitude(qx::MAX_ALTITUDE);
   registerInterest(qx::KEYBOARD_EVENT);
   registerInterest(qx::STEP_EVENT);
-  m_settings.load();
   qx::ResourceManager::getInstance().setVolume(static_cast<float>(m_settings.getLoudness()));
 }
 

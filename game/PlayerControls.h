@@ -17,6 +17,8 @@ class PlayerControls : public qx::Object {
  public:
   // Sound settings kept in `folder` ("" for this run only), read now and applied.
   explicit PlayerControls(const std::string& folder);
+  // These settings, applied as they are (a replay's, as the game it replays had them).
+  explicit PlayerControls(SoundSettings settings);
   ~PlayerControls() override;
 
   int eventHandler(const qx::Event* p_e) override;

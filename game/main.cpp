@@ -43,6 +43,7 @@
 #include "game/LevelManager.h"
 #include "game/Options.h"
 #include "game/PlayerControls.h"
+#include "game/SoundSettings.h"
 #include "game/assets.h"
 #include "game/mirrored.h"
 #include "game/typeNames.h"
@@ -140,9 +141,16 @@ int watch(const Options& options) {
   return 0;
 }
 
-// The options that change how the game goes, as a replay keeps them.
-qx::ReplaySettings gameSettings(const Options& options) {
-  return {{"demo", options.demo ? "1" : "0"}, {"idle_steps", std::to_string(options.idle_steps)}};
+// What changes how the game goes and what it shows, as a replay keeps it: the options, the
+// player's records (the level-clear screen says NEW BEST against them) and the sound settings
+// (the volume shown when it changes).
+qx::ReplaySettings gameSettings(const Options& options, const SoundSettings& sound) {
+  const BestTimes* p_records = BestTimes::game();
+  return {{"demo", options.demo ? "1" : "0"},
+          {"idle_steps", std::to_string(options.idle_steps)},
+          {"best_times", p_records ? p_records->text() : ""},
+          {"volume", std::to_string(sound.getVolume())},
+          {"muted", sound.isMuted() ? "1" : "0"}};
 }
 
 // A replay's game is played with the options it was recorded with.
@@ -150,6 +158,14 @@ void takeReplayOptions(const qx::ReplayPlayer& player, Options& options) {
   options.demo = player.setting("demo") == "1";
   const int idle_steps = std::atoi(player.setting("idle_steps").c_str());
   if (idle_steps > 0) options.idle_steps = idle_steps;
+}
+
+// The sound settings the replayed game had, for this run only.
+SoundSettings replaySound(const qx::ReplayPlayer& player) {
+  SoundSettings sound("");
+  sound.setVolume(std::atoi(player.setting("volume", "100").c_str()));
+  sound.setMuted(player.setting("muted") == "1");
+  return sound;
 }
 
 // What the game ends with once its loop is over: a replay saved, a replay that went its way.
@@ -218,7 +234,10 @@ int main(int argc, char** argv) {
     takeReplayOptions(player, options);
   }
   // A replayed game is not the player's: it never counts for the records.
-  if (!replaying) BestTimes::keep(BestTimes::playerFolder());
+  if (replaying)
+    BestTimes::keepInMemory(player.setting("best_times"));
+  else
+    BestTimes::keep(BestTimes::playerFolder());
   qx::WorldMirror* p_mirror = nullptr;
   if (options.serve) {
     qx::NetworkManager& network = qx::NetworkManager::getInstance();
@@ -234,14 +253,20 @@ int main(int argc, char** argv) {
   record(options, p_mirror);
   // The game that is saved or replayed begins here, with its first objects.
   std::unique_ptr<qx::ReplayRecorder> p_recorder;
-  if (!options.save_replay.empty())
-    p_recorder =
-        std::make_unique<qx::ReplayRecorder>(options.save_replay, assets, gameSettings(options));
+  if (!options.save_replay.empty()) {
+    SoundSettings sound(BestTimes::playerFolder());
+    sound.load();
+    p_recorder = std::make_unique<qx::ReplayRecorder>(options.save_replay, assets,
+                                                      gameSettings(options, sound));
+  }
   if (replaying) player.start();
   new GameStart;
   new DemoDirector(options.demo, options.idle_steps);
   // A replay's sound keys change the sound of this run only.
-  new PlayerControls(replaying ? "" : BestTimes::playerFolder());
+  if (replaying)
+    new PlayerControls(replaySound(player));
+  else
+    new PlayerControls(BestTimes::playerFolder());
 
   game_manager.run();
 

@@ -25,7 +25,7 @@ std::string describe(const Options& o) {
        << " record_folder='" << o.record_folder << "' record_every=" << o.record_every
        << " record_pairs=" << o.record_pairs << " serve=" << o.serve
        << " serve_port=" << o.serve_port << " serve_address=" << o.serve_address << " watch='"
-       << o.watch << "'";
+       << o.watch << "' save_replay='" << o.save_replay << "' replay='" << o.replay << "'";
   return text.str();
 }
 
@@ -90,6 +90,18 @@ TEST(Options, UsableArgumentListsSetWhatTheySay) {
       {{"--record", "-"}, [](Options& o) { o.record_folder = "-"; }},
       {{"--watch", "127.0.0.1:7117"}, [](Options& o) { o.watch = "127.0.0.1:7117"; }},
       {{"--watch", "game.example:1"}, [](Options& o) { o.watch = "game.example:1"; }},
+      {{"--demo", "--save-replay", "best.qxr", "--record", "frames"},
+       [](Options& o) {
+         o.demo = true;
+         o.save_replay = "best.qxr";
+         o.record_folder = "frames";
+       }},
+      {{"--replay", "best.qxr", "--serve", "--record", "frames"},
+       [](Options& o) {
+         o.replay = "best.qxr";
+         o.serve = true;
+         o.record_folder = "frames";
+       }},
       // Asking for the list is answered even when the rest is wrong.
       {{"--serve", "abc", "--help", "--watch"}, [](Options& o) {
          o.help = true;
@@ -147,6 +159,12 @@ TEST(Options, EachUnusableArgumentListGivesOneLineNamingTheOptionAndValue) {
       {{"--watch", "localhost:0"}, WATCH_WANTED + "'localhost:0'"},
       {{"--watch", "localhost:65536"}, WATCH_WANTED + "'localhost:65536'"},
       {{"--watch", "localhost:7117x"}, WATCH_WANTED + "'localhost:7117x'"},
+      {{"--save-replay"}, "--save-replay is missing its value (a file name)"},
+      {{"--replay", "--demo"}, "--replay is missing its value (a file name)"},
+      {{"--replay", "a.qxr", "--save-replay", "b.qxr"},
+       "--replay and --save-replay cannot be used together"},
+      {{"--replay", "a.qxr", "--watch", "localhost:7117"},
+       "--replay and --watch cannot be used together"},
       // The first fault is the one told.
       {{"--serve", "abc", "--watch"}, PORT_WANTED + "'abc'"},
   };

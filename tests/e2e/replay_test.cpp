@@ -162,7 +162,8 @@ TEST(Replay, APlayersGameReplaysIdenticallyAndOneEventChangedGoesAnotherWay) {
     ASSERT_TRUE(waitUntil([&] { return level2WallsShown(program.shot()); }, 60));
     ASSERT_TRUE(program.key("q"));
     ASSERT_EQ(program.waitForExit(30), 0);
-    std::printf("%s\n", lineStarting(program, "Replay: saved ").c_str());
+    std::printf("%s; the file is %ju bytes\n", lineStarting(program, "Replay: saved ").c_str(),
+                static_cast<std::uintmax_t>(fs::file_size(original.path() + "/mine.qxr")));
   }
   copyReplay(original, "mine.qxr", replayed);
   {
@@ -204,6 +205,7 @@ TEST(Replay, APlayersGameReplaysIdenticallyAndOneEventChangedGoesAnotherWay) {
                         "halvorn: the replay went another way at frame %d: ", &frame),
             1)
       << program.standardError();
+  std::printf("the click made a right click at frame %d: %s\n", click_frame, lines.back().c_str());
   // Found at the first digest after the click, taken every 30 frames.
   EXPECT_GE(frame, click_frame);
   EXPECT_LE(frame, click_frame + 30);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/halvornLevels.h"
 #include "bench/timing.h"
 #include "engine/Quorvex.h"
 #include "engine/display/FrameWriter.h"
@@ -223,46 +224,12 @@ int activeWalls(int& moving) {
   return count;
 }
 
-MissileSilo* findSilo() {
-  qx::ObjectList silos = qx::WorldManager::getInstance().objectsOfType("MissileSilo");
-  qx::ObjectListIterator li(&silos);
-  return li.isDone() ? nullptr : static_cast<MissileSilo*>(li.currentObject());
-}
-
-// Clears the level being played the way a hit does: the target goes, then the level-clear
-// screen ends, which starts the next level (or brings the win screen after the last) and tells
-// the silo and the views.
-void clearLevel() {
-  qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.markForDelete(world.objectsOfType("target"));
-  world.update();
-  world.markForDelete(new LevelClearScreen);
-  world.update();
-}
-
-std::string writeConfig() {
-  char name[] = "/tmp/bench_game_frame-XXXXXX";
-  int fd = mkstemp(name);
-  if (fd < 0) return "";
-  std::string text = std::string("window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\n") +
-                     "window_horizontal_chars:80,\nwindow_vertical_chars:24,\n" +
-                     "font_file:" + QX_FONT_FILE + ",\nrandom_seed:" + std::to_string(CONFIG_SEED) +
-                     ",\nsignals:false,\n";
-  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  if (!written) {
-    unlink(name);
-    return "";
-  }
-  return name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
   setenv("QUORVEX_LOG", "/dev/null", 0);
-  std::string config = writeConfig();
+  std::string config = qxbench::writeConfig("bench_game_frame", CONFIG_SEED);
   if (config.empty()) {
     std::fprintf(stderr, "bench_game_frame: cannot write a configuration file in /tmp\n");
     return 1;
@@ -306,8 +273,8 @@ int main(int argc, char** argv) {
   // Level 1, as P on the start screen begins it, then four levels cleared.
   auto p_start = new GameStart;
   p_start->start();
-  for (int i = 0; i < 4; i++) clearLevel();
-  MissileSilo* p_silo = findSilo();
+  for (int i = 0; i < 4; i++) qxbench::clearLevel();
+  MissileSilo* p_silo = qxbench::findSilo();
   if (levels.getCurrentLevel() != 4 || !p_silo) {
     std::fprintf(stderr, "bench_game_frame: level 5 did not begin (level %d, silo %s)\n",
                  levels.getCurrentLevel() + 1, p_silo ? "found" : "missing");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/halvornLevels.h"
 #include "bench/timing.h"
 #include "engine/Quorvex.h"
 #include "engine/events/EventStep.h"
@@ -57,39 +58,6 @@ int countOf(const char* type) {
   return qx::WorldManager::getInstance().objectsOfType(type).getCount();
 }
 
-MissileSilo* findSilo() {
-  qx::ObjectList silos = qx::WorldManager::getInstance().objectsOfType("MissileSilo");
-  qx::ObjectListIterator li(&silos);
-  return li.isDone() ? nullptr : static_cast<MissileSilo*>(li.currentObject());
-}
-
-// The level being played cleared as a hit clears it: the target goes, then the level-clear
-// screen ends and the next level begins.
-void clearLevel() {
-  qx::WorldManager& world = qx::WorldManager::getInstance();
-  world.markForDelete(world.objectsOfType("target"));
-  world.update();
-  world.markForDelete(new LevelClearScreen);
-  world.update();
-}
-
-std::string writeConfig() {
-  char name[] = "/tmp/bench_world_hash-XXXXXX";
-  int fd = mkstemp(name);
-  if (fd < 0) return "";
-  std::string text = std::string("window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\n") +
-                     "window_horizontal_chars:80,\nwindow_vertical_chars:24,\n" +
-                     "font_file:" + QX_FONT_FILE + ",\nrandom_seed:" + std::to_string(CONFIG_SEED) +
-                     ",\nsignals:false,\n";
-  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  if (!written) {
-    unlink(name);
-    return "";
-  }
-  return name;
-}
-
 // The mean microseconds of `count` calls of `work` in a row.
 template <typename Work>
 double burstUs(int count, Work work) {
@@ -104,7 +72,7 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
   const int burst = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
   setenv("QUORVEX_LOG", "/dev/null", 0);
-  std::string config = writeConfig();
+  std::string config = qxbench::writeConfig("bench_world_hash", CONFIG_SEED);
   if (config.empty()) {
     std::fprintf(stderr, "bench_world_hash: cannot write a configuration file in /tmp\n");
     return 1;
@@ -137,8 +105,8 @@ int main(int argc, char** argv) {
   // Level 1 as P on the start screen begins it, then four levels cleared.
   auto p_start = new GameStart;
   p_start->start();
-  for (int i = 0; i < 4; i++) clearLevel();
-  MissileSilo* p_silo = findSilo();
+  for (int i = 0; i < 4; i++) qxbench::clearLevel();
+  MissileSilo* p_silo = qxbench::findSilo();
   if (levels.getCurrentLevel() != 4 || !p_silo) {
     std::fprintf(stderr, "bench_world_hash: level 5 did not begin\n");
     levels.shutDown();

@@ -59,6 +59,8 @@ testing::AssertionResult wallsInPlace(const WindowShot& shot, const Fit& fit) {
 }
 
 // The missile's place in cells (the green pixels above the heads-up views); false without one.
+// Scaled down, its thin glyph is smoothed into few pure green pixels: the test takes the
+// strokes' blended greens too.
 bool missileAt(const WindowShot& shot, const Fit& fit, double& x, double& y) {
   const PixelRect area = fit.cells(0, 0, 80, 21);
   double sx = 0, sy = 0;
@@ -66,14 +68,14 @@ bool missileAt(const WindowShot& shot, const Fit& fit, double& x, double& y) {
   for (int py = area.y; py < area.y + area.height; py++) {
     for (int px = area.x; px < area.x + area.width; px++) {
       const std::uint32_t p = shot.pixel(px, py);
-      if (((p >> 16) & 0xff) < 60 && ((p >> 8) & 0xff) > 195 && (p & 0xff) < 60) {
+      if (((p >> 16) & 0xff) < 90 && ((p >> 8) & 0xff) > 150 && (p & 0xff) < 90) {
         sx += px;
         sy += py;
         n++;
       }
     }
   }
-  if (n < 5) return false;
+  if (n < 3) return false;
   x = (sx / n - fit.left) / (CELL_WIDTH * fit.scale);
   y = (sy / n - fit.top) / (CELL_HEIGHT * fit.scale);
   return true;
@@ -99,20 +101,30 @@ void playsToScale(unsigned long id, int width, int height) {
   ASSERT_TRUE(shell("xdotool mousemove --window " + window + " " +
                     std::to_string(fit.pixelX(12.5)) + " " + std::to_string(fit.pixelY(9.5)) +
                     " click 1"));
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  ASSERT_TRUE(waitUntil([&] { return missileAt(WindowShot::capture(id), fit, x0, y0); }, 20, 10));
-  ASSERT_TRUE(waitUntil(
+  // The missile is followed until it is gone (at the wall): where it was last seen tells its
+  // heading from the silo (40, 20). Its first sighting alone could come late on a loaded
+  // machine, a few frames before the wall; and a reading may miss it now and then.
+  double x = 0, y = 0, last_x = 0, last_y = 0;
+  ASSERT_TRUE(waitUntil([&] { return missileAt(WindowShot::capture(id), fit, x, y); }, 20, 10));
+  last_x = x;
+  last_y = y;
+  int unseen = 0;
+  EXPECT_TRUE(waitUntil(
       [&] {
-        return missileAt(WindowShot::capture(id), fit, x1, y1) && std::hypot(x1 - x0, y1 - y0) > 3;
+        if (!missileAt(WindowShot::capture(id), fit, x, y)) return ++unseen >= 40;
+        last_x = x;
+        last_y = y;
+        unseen = 0;
+        return false;
       },
-      20, 10));
+      30, 10));
+  ASSERT_GT(std::hypot(last_x - 40, last_y - 20), 3)
+      << "the missile was last seen at (" << last_x << ", " << last_y << ")";
   // From the silo towards (12.5, 9.5): left and up, about 2.4 cells left for each one up.
-  const double heading = std::atan2(y1 - y0, x1 - x0);
+  const double heading = std::atan2(last_y - 20, last_x - 40);
   const double wanted = std::atan2(9.5 - 20, 12.5 - 40);
   EXPECT_NEAR(heading, wanted, 0.5)
-      << "missile from (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
-  // The missile ends at the wall before the next case's click.
-  EXPECT_TRUE(waitUntil([&] { return !missileAt(WindowShot::capture(id), fit, x1, y1); }, 20));
+      << "the missile was last seen at (" << last_x << ", " << last_y << ")";
 }
 
 // Presses a key in the window `id`.

@@ -1,0 +1,55 @@
+// What a terminal is sent to show a cell picture: the bytes that change what it shows now into
+// the next picture, in as few bytes as the terminal allows: only the cells that changed, the
+// cursor moved only where the next change is not where the last one left it, colours set only
+// when they change. Pure: the bytes are returned, never written (the platform layer writes
+// them, once a frame).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/display/CellPicture.h"
+
+namespace qx {
+
+// How many colours the terminal shows.
+enum class ColourDepth { BASIC_8, PALETTE_256, TRUE_COLOUR };
+
+// From the terminal's word: COLORTERM "truecolor" or "24bit" gives true colour; else terminfo's
+// colour count (`colours`: 256 or more gives the palette); else the 8 basic colours.
+ColourDepth colourDepthFor(const char* p_colorterm, int colours);
+
+class TerminalScreen {
+ public:
+  explicit TerminalScreen(ColourDepth depth = ColourDepth::TRUE_COLOUR);
+
+  // The picture is shown with its top-left cell at this column and row of the terminal (0 from
+  // the top-left), so that a larger terminal shows it centred. Changing it forgets what is shown.
+  void setOrigin(int column, int row);
+
+  // The bytes that make the terminal show `picture`: the whole picture (a clear first) the first
+  // time and after forget(); afterwards the cells that differ from the picture shown last.
+  // Nothing ("") when nothing changed.
+  std::string update(const CellPicture& picture);
+  // What the terminal shows is no longer known (it was resized, or something else wrote to it):
+  // the next update draws everything.
+  void forget();
+
+  // Bytes to take the terminal over and to give it back: the alternate screen, the cursor
+  // hidden, the mouse reported on every move with SGR coordinates (1003 and 1006), and back.
+  static std::string takeOver();
+  static std::string giveBack();
+  // A notice alone in the middle of a cleared screen (a terminal too small for the picture).
+  static std::string notice(const std::string& text, int columns, int rows);
+
+  ColourDepth getDepth() const { return m_depth; }
+
+ private:
+  ColourDepth m_depth;
+  int m_origin_column = 0;
+  int m_origin_row = 0;
+  bool m_known = false;
+  CellPicture m_shown;
+};
+
+}  // namespace qx

@@ -1,0 +1,49 @@
+// Turns the bytes a terminal sends into keys and mouse reports: printable characters, Enter,
+// Tab, Backspace, the arrows and F1 to F12 (CSI and SS3 sequences as xterm, tmux and the
+// Linux console send them), Escape (a lone ESC, told from the start of a sequence by a short
+// timeout), and SGR mouse reports (ESC [ < b ; x ; y M or m). Pure: it is given bytes and the
+// time, and never reads anything itself. Bytes it does not understand are dropped, never
+// stuck on: the next report is read as if they had not come.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/events/EventKeyboard.h"
+#include "engine/events/EventMouse.h"
+
+namespace qx {
+
+// How long a lone ESC waits for the rest of a sequence before it is the Escape key.
+const int TERMINAL_ESCAPE_MS = 50;
+
+struct TerminalInput {
+  enum Kind : std::uint8_t { KEY, MOUSE };
+  Kind kind = KEY;
+  Keyboard::Key key = Keyboard::UNDEFINED_KEY;  // KEY: the key pressed (terminals tell no release)
+  // MOUSE: CLICKED for a press, MOVED for a move (any buttons held), and for a release
+  // UNDEFINED_MOUSE_ACTION; the button pressed or released (UNDEFINED_MOUSE_BUTTON for a move,
+  // the wheel and other buttons); the cell, counted from 0 at the top-left of the terminal.
+  EventMouseAction action = UNDEFINED_MOUSE_ACTION;
+  Mouse::Button button = Mouse::UNDEFINED_MOUSE_BUTTON;
+  int column = 0;
+  int row = 0;
+  bool operator==(const TerminalInput& other) const = default;
+};
+
+class TerminalInputDecoder {
+ public:
+  // The bytes read at `now_ms` (any clock in milliseconds); what they complete, in order.
+  std::vector<TerminalInput> feed(const std::string& bytes, std::int64_t now_ms);
+  // What the time alone completes: a lone ESC older than TERMINAL_ESCAPE_MS is Escape.
+  std::vector<TerminalInput> poll(std::int64_t now_ms);
+  // Whether bytes wait for the rest of a sequence.
+  bool isWaiting() const { return !m_pending.empty(); }
+
+ private:
+  std::string m_pending;
+  std::int64_t m_pending_since = 0;
+};
+
+}  // namespace qx

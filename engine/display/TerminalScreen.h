@@ -27,9 +27,14 @@ class TerminalScreen {
   // the top-left), so that a larger terminal shows it centred. Changing it forgets what is shown.
   void setOrigin(int column, int row);
 
-  // The bytes that make the terminal show `picture`: the whole picture (a clear first) the first
-  // time and after forget(); afterwards the cells that differ from the picture shown last.
-  // Nothing ("") when nothing changed.
+  // The bytes that make the terminal show `picture`: the whole picture (attributes reset and a
+  // clear first) the first time, after forget() and when the picture's size changes; afterwards
+  // the cells that look different from the picture shown last (a blank's foreground shows
+  // nowhere, and at 256 or 8 colours two colours coded alike are alike). Nothing ("") when
+  // nothing changed. An update assumes nothing of where the one before left the cursor and the
+  // colours: its first cell moves the cursor and sets both. It leaves the colours as they are
+  // and never leaves the cursor waiting to wrap in the last column (where the next character
+  // would scroll the screen at the bottom right). Characters outside printable ASCII go as '?'.
   std::string update(const CellPicture& picture);
   // What the terminal shows is no longer known (it was resized, or something else wrote to it):
   // the next update draws everything.
@@ -39,7 +44,8 @@ class TerminalScreen {
   // hidden, the mouse reported on every move with SGR coordinates (1003 and 1006), and back.
   static std::string takeOver();
   static std::string giveBack();
-  // A notice alone in the middle of a cleared screen (a terminal too small for the picture).
+  // A notice alone in the middle of a cleared screen (a terminal too small for the picture), cut
+  // short of the last column. It leaves the screen unknown to every TerminalScreen: forget().
   static std::string notice(const std::string& text, int columns, int rows);
 
   ColourDepth getDepth() const { return m_depth; }

@@ -238,6 +238,13 @@ void Config::loadConfig(std::string text) {
       {"window_title", [](Config& c, const std::string& v) { c.m_window_title = v; }},
       {"show_mouse", [](Config& c, const std::string& v) { setBool(v, c.m_show_mouse); }},
       {"headless", [](Config& c, const std::string& v) { setBool(v, c.m_headless); }},
+      {"display",
+       [](Config& c, const std::string& v) {
+         if (v == "window" || v == "terminal")
+           c.m_terminal = v == "terminal";
+         else
+           refuse("display", v, "window or terminal", c.m_terminal ? "terminal" : "window");
+       }},
       {"font_file", [](Config& c, const std::string& v) { c.m_font_file = v; }},
       {"logfile", [](Config& c, const std::string& v) { c.m_logfile = v; }},
       {"random_seed",

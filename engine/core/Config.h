@@ -68,6 +68,9 @@ class Config {
   std::string getWindowTitle() const { return m_window_title; }
   bool getShowMouse() const { return m_show_mouse; }
   bool getHeadless() const { return m_headless; }
+  // Where the game is shown: in a window ("window", the default), or in the text terminal the
+  // program runs in ("terminal").
+  bool getTerminal() const { return m_terminal; }
   std::string getFontFile() const { return m_font_file; }
   std::string getLogFile() const { return m_logfile; }
   int getRandomSeed() const { return m_random_seed; }
@@ -105,6 +108,7 @@ class Config {
   std::string m_window_title;
   bool m_show_mouse;
   bool m_headless;
+  bool m_terminal = false;
   std::string m_font_file;
   std::string m_logfile;
   int m_random_seed;

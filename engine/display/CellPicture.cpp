@@ -1,6 +1,7 @@
 #include "engine/display/CellPicture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qx {
 
@@ -63,6 +64,31 @@ void CellPicture::mark(int column, int row, float cells, int opacity, std::uint3
 const Cell& CellPicture::at(int column, int row) const {
   if (column < 0 || row < 0 || column >= m_columns || row >= m_rows) return BLANK;
   return m_cells[static_cast<size_t>(row) * m_columns + column];
+}
+
+std::string CellPicture::text() const {
+  std::string out = "cells " + std::to_string(m_columns) + " " + std::to_string(m_rows) + "\n";
+  for (int row = 0; row < m_rows; row++) {
+    for (int column = 0; column < m_columns; column++) out += at(column, row).ch;
+    out += '\n';
+  }
+  out += "colours\n";
+  char run[40];
+  for (int row = 0; row < m_rows; row++) {
+    for (int column = 0; column < m_columns;) {
+      const Cell& first = at(column, row);
+      int count = 1;
+      while (column + count < m_columns && at(column + count, row).fg == first.fg &&
+             at(column + count, row).bg == first.bg)
+        count++;
+      std::snprintf(run, sizeof run, "%d:%06x/%06x ", count, static_cast<unsigned>(first.fg),
+                    static_cast<unsigned>(first.bg));
+      out += run;
+      column += count;
+    }
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace qx

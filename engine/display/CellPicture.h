@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qx {
@@ -38,6 +39,9 @@ class CellPicture {
   // The cell, or a blank one outside the grid.
   const Cell& at(int column, int row) const;
   const std::vector<Cell>& cells() const { return m_cells; }
+  // The picture as text, to save and compare: "cells COLUMNS ROWS", the rows' characters, then
+  // each row's colours as runs of "COUNT:FOREGROUND/BACKGROUND" in hexadecimal.
+  std::string text() const;
   bool operator==(const CellPicture& other) const = default;
 
  private:

@@ -10,19 +10,46 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/core/Config.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/platform.h"
+#include "engine/core/platformTerminal.h"
 #include "engine/display/CharacterBatch.h"
 #include "engine/display/CharacterCanvas.h"
 #include "engine/display/PngFile.h"
+#include "engine/display/TerminalScreen.h"
 #include "engine/display/WindowPicture.h"
 #include "engine/world/WorldManager.h"
 
 namespace qx {
+
+namespace {
+
+// A polygon (window pixels) as the cells see it: a mark of its size in the cell of its centre.
+void markPolygon(CellPicture& cells, sf::Vector2f centre, const sf::Vector2f* p_corners, int count,
+                 sf::Color colour) {
+  float left = centre.x, right = centre.x, top = centre.y, bottom = centre.y;
+  for (int i = 0; i < count; i++) {
+    left = std::min(left, p_corners[i].x);
+    right = std::max(right, p_corners[i].x);
+    top = std::min(top, p_corners[i].y);
+    bottom = std::max(bottom, p_corners[i].y);
+  }
+  const float cell_w = cellWidth(), cell_h = cellHeight();
+  if (cell_w <= 0 || cell_h <= 0) return;
+  const float cells_covered = (right - left) * (bottom - top) / (cell_w * cell_h);
+  cells.mark(static_cast<int>(std::floor(centre.x / cell_w)),
+             static_cast<int>(std::floor(centre.y / cell_h)), cells_covered, colour.a,
+             (static_cast<std::uint32_t>(colour.r) << 16) |
+                 (static_cast<std::uint32_t>(colour.g) << 8) | colour.b);
+}
+
+}  // namespace
 
 // Characters and shapes are composed on the CPU (canvas) until something is drawn into the
 // window directly (or a character is turned); after that, for the rest of the frame, they go to
@@ -38,6 +65,15 @@ struct DisplayManager::Drawing {
   CharacterBatch batch;
   WindowPicture picture;
   std::vector<std::uint8_t> saved;  // a frame being saved, kept for the next
+};
+
+// The terminal's side: what it was sent last, and where the picture stands in it.
+struct DisplayManager::Terminal {
+  TerminalScreen screen;
+  int column = 0;  // the picture's top-left cell in the terminal
+  int row = 0;
+  bool fits = true;
+  bool looked = false;  // the terminal's size has been asked since it last changed
 };
 
 DisplayManager::DisplayManager()
@@ -61,6 +97,10 @@ bool DisplayManager::windowSystemAvailable() {
   return qx::windowSystemAvailable();
 }
 
+bool DisplayManager::terminalAvailable() {
+  return qx::terminalAvailable();
+}
+
 int DisplayManager::startUp() {
   if (isStarted()) {
     logger().writeLog("%s::startup(): Warning! %s already started.", getType().c_str(),
@@ -75,8 +115,13 @@ int DisplayManager::startUp() {
   m_headless = config.getHeadless();
   m_failure.clear();
 
+  m_terminal = !m_headless && config.getTerminal();
+  m_p_drawing->background_color =
+      colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
   if (m_headless) {
     logger().writeLog(LOG_PROGRESS, "DisplayManager::startUp(): no graphics in headless mode.");
+  } else if (m_terminal) {
+    if (!startTerminal()) return -1;
   } else {
     // SFML ends the program when it cannot reach the window system; find out first.
     if (!windowSystemAvailable()) {
@@ -116,19 +161,76 @@ int DisplayManager::startUp() {
     m_p_drawing->p_text->setCharacterSize(
         static_cast<unsigned>(config.getFontScale() * std::min(cellWidth(), cellHeight())));
 
-    m_p_drawing->background_color =
-        colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
     m_p_drawing->batch.setup(&m_p_drawing->font, m_p_drawing->p_text->getCharacterSize(),
                              cellWidth(), cellHeight(), m_window_horizontal_chars,
                              m_window_vertical_chars);
     setUpPicture();
   }
+  m_cells.resize(m_window_horizontal_chars, m_window_vertical_chars, backgroundRgb());
+  m_shown_cells = m_cells;
   Manager::startUp();
   logger().writeLog(LOG_DETAIL, "DisplayManager::startUp(): successfully started.");
   return 0;
 }
 
+bool DisplayManager::startTerminal() {
+  // Pixels only place what is not a character (particles, shapes) in its cells: the
+  // configuration's, or a cell of 16 x 32 where it leaves them to the screen.
+  if (m_window_horizontal_pixels == 0) m_window_horizontal_pixels = 16 * m_window_horizontal_chars;
+  if (m_window_vertical_pixels == 0) m_window_vertical_pixels = 32 * m_window_vertical_chars;
+  const char* p_colorterm = std::getenv("COLORTERM");
+  m_p_terminal = std::make_unique<Terminal>();
+  m_p_terminal->screen = TerminalScreen(colourDepthFor(p_colorterm, terminalColours()));
+  if (!takeTerminal(TerminalScreen::takeOver(), TerminalScreen::giveBack())) {
+    logger().writeLog("DisplayManager::startUp(): Error! No terminal to show the game in.");
+    m_failure = "there is no terminal to show the game in";
+    m_p_terminal.reset();
+    return false;
+  }
+  logger().writeLog(LOG_DETAIL, "DisplayManager::startUp(): shown in the terminal.");
+  return true;
+}
+
+int DisplayManager::getTerminalColumn() const {
+  return m_p_terminal ? m_p_terminal->column : 0;
+}
+
+int DisplayManager::getTerminalRow() const {
+  return m_p_terminal ? m_p_terminal->row : 0;
+}
+
+std::uint32_t DisplayManager::backgroundRgb() const {
+  const sf::Color& c = m_p_drawing->background_color;
+  return (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | c.b;
+}
+
+void DisplayManager::presentToTerminal() {
+  Terminal& t = *m_p_terminal;
+  if (terminalResized() || !t.looked) {
+    t.looked = true;
+    int columns = 0, rows = 0;
+    if (!terminalSize(&columns, &rows)) {
+      columns = m_window_horizontal_chars;
+      rows = m_window_vertical_chars;
+    }
+    t.fits = columns >= m_window_horizontal_chars && rows >= m_window_vertical_chars;
+    t.column = t.fits ? (columns - m_window_horizontal_chars) / 2 : 0;
+    t.row = t.fits ? (rows - m_window_vertical_chars) / 2 : 0;
+    t.screen.setOrigin(t.column, t.row);
+    t.screen.forget();
+    if (!t.fits)
+      writeTerminal(TerminalScreen::notice("make the terminal at least " +
+                                               std::to_string(m_window_horizontal_chars) + " x " +
+                                               std::to_string(m_window_vertical_chars),
+                                           columns, rows));
+  }
+  if (t.fits) writeTerminal(t.screen.update(m_cells));
+}
+
 void DisplayManager::shutDown() {
+  if (m_p_terminal) releaseTerminal();
+  m_p_terminal.reset();
+  m_terminal = false;
   m_p_drawing->canvas.setup(nullptr, 0, 0, 0, 0, 0);
   m_p_drawing->picture.close();
   if (m_p_window) m_p_window->close();
@@ -280,7 +382,7 @@ bool DisplayManager::canDraw(bool report) const {
     if (report) logger().writeLog("%s not started!", getType().c_str());
     return false;
   }
-  return !m_headless && m_p_window;
+  return !m_headless && (m_p_window || m_terminal);
 }
 
 int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float angle) {
@@ -293,7 +395,11 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float 
 int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g,
                                   unsigned char b, float angle) {
   if (!canDraw(true)) return -1;
-  Vector pixel = spacesToPixels(worldToView(world_pos));
+  const Vector view = worldToView(world_pos);
+  m_cells.set(static_cast<int>(std::floor(view.getX())), static_cast<int>(std::floor(view.getY())),
+              ch, (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b);
+  if (m_terminal) return 0;
+  Vector pixel = spacesToPixels(view);
   sf::Vector2f at(pixel.getX(), pixel.getY());
   // Turned characters are left to the window's own rasterizer, whose edges a CPU picture
   // would not reproduce to the pixel.
@@ -343,6 +449,13 @@ sf::RenderWindow* DisplayManager::drawDirectly() {
 
 int DisplayManager::presentFrame() {
   if (!canDraw(true)) return -1;
+  if (m_terminal) presentToTerminal();
+  std::swap(m_shown_cells, m_cells);
+  m_cells.clear(backgroundRgb());
+  if (m_terminal) {
+    m_items = 0;
+    return 0;
+  }
   // The picture goes straight to the window only at its own size (as SFML knows the window's
   // size, and as the window system told the picture's own connection).
   if (!m_direct && !m_scaled && m_p_drawing->picture.isOpen() && m_p_window->isOpen() &&
@@ -393,7 +506,7 @@ int DisplayManager::saveFrame(const std::string& file) {
 }
 
 int DisplayManager::grabFrame(std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height) {
-  if (!canDraw(true)) return -1;
+  if (!canDraw(true) || m_terminal) return -1;
   CharacterCanvas& canvas = m_p_drawing->canvas;
   const sf::Vector2u size = m_p_window->getSize();
   if (!m_direct && canvas.isReady() && static_cast<int>(size.x) == canvas.getWidth() &&
@@ -432,6 +545,8 @@ bool DisplayManager::setBackgroundColor(Color color) {
 int DisplayManager::drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count,
                                 sf::Color colour) {
   if (!canDraw(true)) return -1;
+  markPolygon(m_cells, centre, p_corners, count, colour);
+  if (m_terminal) return 0;
   m_items++;
   if (m_direct)
     m_p_drawing->batch.addPolygon(centre, p_corners, count, colour);
@@ -441,7 +556,7 @@ int DisplayManager::drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corne
 }
 
 int DisplayManager::draw(const sf::Drawable& drawable) {
-  if (!canDraw(true)) return -1;
+  if (!canDraw(true) || m_terminal) return -1;
   drawDirectly();
   m_p_window->draw(drawable);
   return 0;

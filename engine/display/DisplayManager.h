@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Manager.h"
+#include "engine/display/CellPicture.h"
 #include "engine/display/Color.h"
 #include "engine/world/Vector.h"
 
@@ -50,6 +51,9 @@ class DisplayManager : public Manager {
   // Whether the window system answers, so that a window could be opened at all (a program
   // started without a display is told so before it tries).
   static bool windowSystemAvailable();
+  // Whether the program runs in a text terminal (its standard input and output), where the
+  // configuration's display: terminal shows the game.
+  static bool terminalAvailable();
 
   // Draws one character at a world position over a one-cell background rectangle. 0 when
   // drawn; -1 when not started, headless or without a window.
@@ -126,6 +130,19 @@ class DisplayManager : public Manager {
   // Why the last start-up failed, in a few words for the player; empty when it did not.
   const std::string& getStartUpFailure() const { return m_failure; }
 
+  // Shown in the text terminal the program runs in (the configuration's display: terminal)
+  // instead of a window: every cell a character in its colours, particles and shapes as
+  // characters of their size, only what changed written each frame. There is no window then.
+  bool isTerminal() const { return m_terminal; }
+  // Where the picture's top-left cell stands in the terminal (0 from its top-left): a larger
+  // terminal shows the picture in its middle.
+  int getTerminalColumn() const;
+  int getTerminalRow() const;
+  // The frame as cells, in a window and in a terminal alike: as drawn so far (at a step, the
+  // frame drawn last, about to be shown), and as last shown.
+  const CellPicture& getCells() const { return m_cells; }
+  const CellPicture& getShownCells() const { return m_shown_cells; }
+
  private:
   DisplayManager();
   bool canDraw(bool report) const;
@@ -133,6 +150,11 @@ class DisplayManager : public Manager {
   bool openWindow();
   // The composed picture's memory for the window as it now is.
   void setUpPicture();
+  // Takes the terminal; false (with why in m_failure) when there is none to take.
+  bool startTerminal();
+  // Shows the frame's cells in the terminal: what changed, or a notice when it is too small.
+  void presentToTerminal();
+  std::uint32_t backgroundRgb() const;
   std::unique_ptr<sf::RenderWindow> m_p_window;
   int m_window_horizontal_pixels;
   int m_window_vertical_pixels;
@@ -157,6 +179,12 @@ class DisplayManager : public Manager {
   // The window's size when the picture was last fitted to it.
   unsigned m_fitted_width = 0;
   unsigned m_fitted_height = 0;
+  // The frame's cells as they are drawn, and as they were last shown.
+  CellPicture m_cells;
+  CellPicture m_shown_cells;
+  bool m_terminal = false;
+  struct Terminal;
+  std::unique_ptr<Terminal> m_p_terminal;
 };
 
 // The size of a cell in pixels: the window's pixels divided by its cells.

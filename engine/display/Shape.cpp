@@ -99,7 +99,7 @@ int Shape::deserialize(std::istream& stream) {
 
 void Shape::draw(Vector world_position) {
   DisplayManager& display = DisplayManager::getInstance();
-  if (!display.isStarted() || !display.hasWindow()) {
+  if (!display.isStarted() || (!display.hasWindow() && !display.isTerminal())) {
     logger().writeLog(LOG_DETAIL, "Shape::draw(): DisplayManager window not defined.");
     return;
   }

@@ -7,13 +7,16 @@
 
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Config.h"
 #include "engine/core/GameManager.h"
 #include "engine/core/LogManager.h"
+#include "engine/core/platformTerminal.h"
 #include "engine/core/utility.h"
 #include "engine/display/DisplayManager.h"
 #include "engine/events/EventMouse.h"
 #include "engine/events/HeldInput.h"
+#include "engine/events/TerminalInput.h"
 
 namespace qx {
 
@@ -141,9 +144,18 @@ std::string keyDescription(int sfml_key) {
   return NAMES[sfml_key];
 }
 
+// The terminal's input as it comes: its decoder, the buttons held and where the pointer is.
+struct InputManager::TerminalState {
+  TerminalInputDecoder decoder;
+  bool held[3] = {false, false, false};  // left, right, middle, by the engine's button number
+  Vector pointer;
+};
+
 InputManager::InputManager() {
   setType("InputManager");
 }
+
+InputManager::~InputManager() = default;
 
 InputManager& InputManager::getInstance() {
   static InputManager instance;
@@ -168,7 +180,9 @@ int InputManager::startUp() {
       logger().writeLog("InputManager::startUp(): Error! DisplayManager must be started first.");
       return -1;
     }
-    if (display.getWindow()) {
+    if (display.isTerminal()) {
+      logger().writeLog(LOG_MANAGER, "InputManager::startUp(): input from the terminal.");
+    } else if (display.getWindow()) {
       display.setKeyRepeat(false);
       logger().writeLog(LOG_MANAGER, "InputManager::startUp(): Keyboard repeated disabled.");
     } else {
@@ -275,9 +289,68 @@ void InputManager::deliverHeldKeys(const HeldInput* p_held) {
   }
 }
 
+void InputManager::readTerminal() {
+  if (!m_p_terminal) m_p_terminal = std::make_unique<TerminalState>();
+  TerminalState& t = *m_p_terminal;
+  const std::int64_t now = Clock::now() / 1000;
+  std::vector<TerminalInput> inputs = t.decoder.feed(qx::readTerminal(), now);
+  const std::vector<TerminalInput> timed = t.decoder.poll(now);
+  inputs.insert(inputs.end(), timed.begin(), timed.end());
+  const DisplayManager& display = DisplayManager::getInstance();
+  for (const TerminalInput& input : inputs) {
+    if (input.kind == TerminalInput::KEY) {
+      // A terminal tells a key when it is pressed and nothing when it is let go: both at once.
+      EventKeyboard keyboard;
+      keyboard.setKey(input.key);
+      keyboard.setKeyboardAction(KEY_PRESSED);
+      deliverFromWindow(keyboard);
+      keyboard.setKeyboardAction(KEY_RELEASED);
+      deliverFromWindow(keyboard);
+      continue;
+    }
+    // The middle of the cell under the pointer, in the picture's cells.
+    t.pointer = Vector(static_cast<float>(input.column - display.getTerminalColumn()) + 0.5f,
+                       static_cast<float>(input.row - display.getTerminalRow()) + 0.5f);
+    const bool known = input.button >= Mouse::LEFT && input.button <= Mouse::MIDDLE;
+    if (input.action == UNDEFINED_MOUSE_ACTION) {  // let go
+      if (known) t.held[input.button] = false;
+      continue;
+    }
+    if (input.action == CLICKED && known) t.held[input.button] = true;
+    EventMouse mouse;
+    mouse.setMouseAction(input.action);
+    mouse.setMouseButton(input.action == CLICKED ? input.button : Mouse::UNDEFINED_MOUSE_BUTTON);
+    mouse.setMousePosition(t.pointer);
+    deliverFromWindow(mouse);
+  }
+}
+
+void InputManager::deliverTerminalHeld() {
+  if (!m_p_terminal) return;
+  TerminalState& t = *m_p_terminal;
+  EventMouse mouse;
+  mouse.setMouseAction(PRESSED);
+  mouse.setMousePosition(t.pointer);
+  for (Mouse::Button button : {Mouse::LEFT, Mouse::RIGHT, Mouse::MIDDLE}) {
+    if (!t.held[button]) continue;
+    mouse.setMouseButton(button);
+    deliverFromWindow(mouse);
+  }
+}
+
 void InputManager::getInput() {
   // A game fed its input plays headless as well as in a window.
   const bool headless = Config::getInstance().getHeadless();
+  if (!headless && DisplayManager::getInstance().isTerminal()) {
+    readTerminal();
+    if (m_feed) {
+      const std::function<void()> feed = m_feed;
+      feed();
+      return;
+    }
+    deliverTerminalHeld();
+    return;
+  }
   sf::RenderWindow* p_window = headless ? nullptr : DisplayManager::getInstance().getWindow();
   if (!headless && !p_window) {
     logger().writeLog(

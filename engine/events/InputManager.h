@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -61,12 +62,20 @@ class InputManager : public Manager {
 
  private:
   InputManager();
+  ~InputManager() override;
   // Hands out an event taken from the window: to the feed's window input while there is a
   // feed, else to the window listener and then to the objects interested.
   void deliverFromWindow(Event& event);
   // From one reading of the window system, or (null) asking SFML button by button, key by key.
   void deliverHeldButtons(const HeldInput* p_held);
   void deliverHeldKeys(const HeldInput* p_held);
+  // The keys and the mouse of the terminal the game is shown in: what it sent since the last
+  // frame, and the buttons it holds.
+  void readTerminal();
+  void deliverTerminalHeld();
+
+  struct TerminalState;
+  std::unique_ptr<TerminalState> m_p_terminal;
 
   InputListener m_window_listener;
   std::function<void()> m_feed;

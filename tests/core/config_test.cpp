@@ -50,6 +50,7 @@ const Getter Q_DEPTH = [](const qx::Config& c) { return str(c.getQuadtreeDepth()
 const Getter SEND_TIMEOUT = [](const qx::Config& c) { return str(c.getNetworkSendTimeout()); };
 const Getter WATCH_TIMEOUT = [](const qx::Config& c) { return str(c.getWatchTimeout()); };
 const Getter WATCH_OBJECTS = [](const qx::Config& c) { return str(c.getWatchMaxObjects()); };
+const Getter TERMINAL = [](const qx::Config& c) { return str(c.getTerminal()); };
 
 const Case CASES[] = {
     {"plain value", "frame_time:20,", FRAME_TIME, "20", ""},
@@ -155,8 +156,9 @@ const Refusal REFUSALS[] = {
      refused("window_horizontal_chars", "wide", NUMBER, "80")},
 
     // a cell must be at least a pixel: more characters than pixels are refused...
-    {"chars outnumber pixels", "window_horizontal_pixels:200,window_horizontal_chars:300,",
-     H_CHARS, "80", refused("window_horizontal_chars", "300", "at most window_horizontal_pixels, 200", "80")},
+    {"chars outnumber pixels", "window_horizontal_pixels:200,window_horizontal_chars:300,", H_CHARS,
+     "80",
+     refused("window_horizontal_chars", "300", "at most window_horizontal_pixels, 200", "80")},
     {"chars outnumber pixels keeps the pixels",
      "window_horizontal_pixels:200,window_horizontal_chars:300,", H_PIXELS, "200",
      refused("window_horizontal_chars", "300", "at most window_horizontal_pixels, 200", "80")},
@@ -199,8 +201,7 @@ const Refusal REFUSALS[] = {
 
     {"seed wraps", "random_seed:4294967295,", SEED, "0",
      refused("random_seed", "4294967295", INT, "0")},
-    {"seed letters", "random_seed:lucky,", SEED, "0",
-     refused("random_seed", "lucky", NUMBER, "0")},
+    {"seed letters", "random_seed:lucky,", SEED, "0", refused("random_seed", "lucky", NUMBER, "0")},
     {"quadtree depth beyond int", "quadtree_depth:2147483648,", Q_DEPTH, "10",
      refused("quadtree_depth", "2147483648", INT, "10")},
 
@@ -221,6 +222,11 @@ const Refusal REFUSALS[] = {
     {"style beyond int", "window_style:4294967297,", STYLE, "5",
      refused("window_style", "4294967297", STYLE_RANGE, "5")},
     {"style all known bits", "window_style:15,", STYLE, "15", ""},
+
+    {"display in a terminal", "display:terminal,", TERMINAL, "true", ""},
+    {"display in a window", "display:window,", TERMINAL, "false", ""},
+    {"display elsewhere", "display:tv,", TERMINAL, "false",
+     refused("display", "tv", "window or terminal", "window")},
 
     // a refused value does not stop the keys after it
     {"later keys still read", "frame_time:-,window_vertical_chars:30,", V_CHARS, "30",
@@ -286,12 +292,12 @@ TEST(Config, ARefusedValueKeepsTheEarlierSettingNotTheDefault) {
   qx::Config& config = qx::Config::getInstance();
   config.loadConfig("frame_time:50,window_horizontal_pixels:300,window_horizontal_chars:100,");
   config.loadConfig("frame_time:5000,window_horizontal_chars:400,");
-  EXPECT_EQ(qxtest::strippedLines(testing::internal::GetCapturedStderr()),
-            (std::vector<std::string>{
-                refused("frame_time", "5000", "at most 1000", "50"),
-                refused("window_horizontal_chars", "400", "at most window_horizontal_pixels, 300",
-                        "100"),
-            }));
+  EXPECT_EQ(
+      qxtest::strippedLines(testing::internal::GetCapturedStderr()),
+      (std::vector<std::string>{
+          refused("frame_time", "5000", "at most 1000", "50"),
+          refused("window_horizontal_chars", "400", "at most window_horizontal_pixels, 300", "100"),
+      }));
   EXPECT_EQ(config.getFrameTime(), 50);
   EXPECT_EQ(config.getWindowHorizontalChars(), 100);
   EXPECT_EQ(config.getWindowHorizontalPixels(), 300);

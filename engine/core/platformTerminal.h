@@ -1,0 +1,39 @@
+// The text terminal a game may play in, as the operating system gives it: standard input and
+// output, their modes, their size and its changes, and terminfo's word on colours. The
+// terminal's own bytes (what to write, what was typed) are the display's and the input's
+// business; this only moves them.
+#pragma once
+
+#include <string>
+
+namespace qx {
+
+// Whether standard input and standard output are both a terminal.
+bool terminalAvailable();
+
+// Takes the terminal for a game: input unbuffered and unechoed (Ctrl-C still interrupts), and
+// `take_over` written. From then on `give_back` is written and the terminal's modes restored
+// when releaseTerminal() is called, when the program exits, and when a crash or a termination
+// signal that nothing else catches ends it, so that the shell is never left broken. False
+// (nothing changed) when there is no terminal.
+bool takeTerminal(const std::string& take_over, const std::string& give_back);
+// Gives the terminal back now; nothing when it was not taken.
+void releaseTerminal();
+bool terminalTaken();
+
+// The terminal's size in cells; false when it cannot be told.
+bool terminalSize(int* p_columns, int* p_rows);
+// Whether the terminal was resized since the last call.
+bool terminalResized();
+
+// What was typed and not read yet, without waiting; "" for nothing.
+std::string readTerminal();
+// Writes all of `bytes` (a frame's in one write where the system takes it); false when the
+// terminal is gone.
+bool writeTerminal(const std::string& bytes);
+
+// How many colours terminfo says the terminal ($TERM) shows; 0 when it does not know the
+// terminal.
+int terminalColours();
+
+}  // namespace qx

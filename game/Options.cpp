@@ -77,6 +77,9 @@ const std::vector<Rule>& rules() {
        nullptr, [](Options& o, const std::string& v) { return readCount(v, &o.record_every); }},
       {"--record-pairs", "", "", false, "with --record: save the frame before each as well",
        [](Options& o) { o.record_pairs = true; }, nullptr},
+      {"--record-cells", "", "", false,
+       "with --record: save each frame's cells (characters and colours) as text instead",
+       [](Options& o) { o.record_cells = true; }, nullptr},
       {"--serve", "[PORT]", PORT_WANTED, true,
        "play, and let up to three watchers see the game on PORT (" +
            std::to_string(DEFAULT_SERVE_PORT) + ")",
@@ -91,6 +94,9 @@ const std::vector<Rule>& rules() {
          o.serve_address = v;
          return isIpv4(v);
        }},
+      {"--terminal", "", "", false,
+       "show the game in this text terminal instead of a window (also without a display)",
+       [](Options& o) { o.terminal = true; }, nullptr},
       {"--save-replay", "FILE", "a file name", false,
        "save the game (the player's or the autopilot's) as a replay in FILE", nullptr,
        [](Options& o, const std::string& v) {

@@ -19,12 +19,14 @@ struct Options {
   std::string record_folder;  // frames are numbered alike in a served game and its watchers
   int record_every = 3;
   bool record_pairs = false;
+  bool record_cells = false;  // the frames' cells as text instead of pictures
   bool serve = false;
   int serve_port = DEFAULT_SERVE_PORT;
   std::string serve_address = "127.0.0.1";
   std::string watch;  // HOST:PORT, with a host and a port from 1 to 65535
   std::string save_replay;  // the file the game is saved in as a replay
   std::string replay;       // the replay played instead of the player's input
+  bool terminal = false;    // shown in the text terminal the program runs in
 };
 
 struct OptionsRead {

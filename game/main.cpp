@@ -54,16 +54,28 @@ const char* const GAME_DEFAULTS = "window_title:Halvorn,";
 
 // A game that wants a window but has none could not be seen or quit.
 bool windowMissing() {
-  return !qx::Config::getInstance().getHeadless() && !qx::DisplayManager::getInstance().hasWindow();
+  const qx::DisplayManager& display = qx::DisplayManager::getInstance();
+  return !qx::Config::getInstance().getHeadless() && !display.hasWindow() && !display.isTerminal();
+}
+
+// Where the game is shown: in the terminal when asked for (--terminal), or when there is no
+// display to open a window on but the program runs in a terminal (over SSH, say).
+void chooseDisplay(const Options& options) {
+  qx::Config& config = qx::Config::getInstance();
+  if (options.terminal ||
+      (!config.getHeadless() && !config.getTerminal() &&
+       !qx::DisplayManager::windowSystemAvailable() && qx::DisplayManager::terminalAvailable()))
+    config.loadConfig(std::string(GAME_DEFAULTS) + "display:terminal,");
 }
 
 // Says in one line on standard error why the game cannot run, stops what did start and gives
 // the program's exit status.
 int cannotRun(const std::string& why) {
-  std::fprintf(stderr, "halvorn: %s\n", why.c_str());
   LevelManager& level_manager = LevelManager::getInstance();
   if (level_manager.isStarted()) level_manager.shutDown();
+  // Said once the engine has stopped: a game shown in a terminal has given it back by then.
   qx::GameManager::getInstance().shutDown();
+  std::fprintf(stderr, "halvorn: %s\n", why.c_str());
   return 1;
 }
 
@@ -90,7 +102,8 @@ void record(const Options& options, const qx::WorldMirror* p_mirror) {
   if (options.record_folder.empty()) return;
   std::function<int()> frame_shown;
   if (p_mirror != nullptr) frame_shown = [p_mirror] { return p_mirror->getFrameShown(); };
-  new FrameRecorder(options.record_folder, options.record_every, options.record_pairs, frame_shown);
+  new FrameRecorder(options.record_folder, options.record_every, options.record_pairs, frame_shown,
+                    options.record_cells);
 }
 
 // What the player is told when a watch ended badly; empty when it ended well (the served game
@@ -205,6 +218,7 @@ int main(int argc, char** argv) {
   // The game's own defaults, which its configuration file (if any) may change: started from
   // where ./play puts it, with no file there, the window is still Halvorn's.
   qx::Config::getInstance().loadConfig(GAME_DEFAULTS);
+  chooseDisplay(options);
   // A game whose engine did not start would run blind (or write its complaints for ever).
   if (game_manager.startUp() != 0) {
     log_manager.writeLog("Error starting the game manager");

@@ -86,9 +86,9 @@ TEST(Options, HelpListsEveryOptionAndStartsNothing) {
   ASSERT_EQ(program.waitForExit(QUICK_EXIT_SECONDS), 0);
 
   std::string help = fileText(run.path() + "/stdout.txt");
-  for (const char* option :
-       {"--demo", "--idle-steps", "--record", "--record-every", "--record-pairs", "--serve",
-        "--serve-address", "--save-replay", "--replay", "--watch", "--help"})
+  for (const char* option : {"--demo", "--idle-steps", "--record", "--record-every",
+                             "--record-pairs", "--serve", "--serve-address", "--save-replay",
+                             "--replay", "--terminal", "--record-cells", "--watch", "--help"})
     EXPECT_TRUE(listsOption(help, option)) << option << " is not listed in:\n" << help;
   EXPECT_EQ(program.standardError(), "");
   EXPECT_FALSE(anyLog(run)) << "the engine started for --help";

@@ -25,7 +25,8 @@ std::string describe(const Options& o) {
        << " record_folder='" << o.record_folder << "' record_every=" << o.record_every
        << " record_pairs=" << o.record_pairs << " serve=" << o.serve
        << " serve_port=" << o.serve_port << " serve_address=" << o.serve_address << " watch='"
-       << o.watch << "' save_replay='" << o.save_replay << "' replay='" << o.replay << "'";
+       << o.watch << "' save_replay='" << o.save_replay << "' replay='" << o.replay
+       << "' terminal=" << o.terminal << " record_cells=" << o.record_cells;
   return text.str();
 }
 
@@ -95,6 +96,16 @@ TEST(Options, UsableArgumentListsSetWhatTheySay) {
          o.demo = true;
          o.save_replay = "best.qxr";
          o.record_folder = "frames";
+       }},
+      {{"--terminal", "--watch", "127.0.0.1:7117"},
+       [](Options& o) {
+         o.terminal = true;
+         o.watch = "127.0.0.1:7117";
+       }},
+      {{"--record", "cells", "--record-cells"},
+       [](Options& o) {
+         o.record_folder = "cells";
+         o.record_cells = true;
        }},
       {{"--replay", "best.qxr", "--serve", "--record", "frames"},
        [](Options& o) {

@@ -79,4 +79,43 @@ check_game() {
 check_game rocks "$work/build/rocks" "Rocks: the ship is hit." "$frames" --frames "$frames"
 check_game snake "$work/build/snake" "Snake: crashed" "$frames" --frames "$frames"
 check_game halvorn "$work/halvorn-build" "Autopilot: level 5 cleared" "[0-9]+" --demo
+
+# NAME DIR EXPECTED ARGS...: runs ./NAME ARGS... shown in a terminal (a tmux pane of its own),
+# unchanged but for the configuration's display: it must draw there, end by itself with exit 0
+# and leave a log with EXPECTED and no warning or error. (timeout keeps it in the terminal's
+# foreground: a program in another process group may not set the terminal's modes.)
+printf 'display:terminal,\nframe_time:10,\nrandom_seed:7,\n' >"$work/terminal.txt"
+check_in_terminal() {
+  local game=$1 dir=$2 expected=$3 drew=no
+  shift 3
+  local socket="qx-package-$$-$game"
+  rm -f "$dir/status.txt" "$dir/quorvex.log"
+  tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 30 -c "$dir" \
+    "QUORVEX_CONFIG=$work/terminal.txt timeout --foreground 120 ./$game $*; echo \$? > status.txt; sleep 60"
+  for _ in $(seq 1200); do
+    [ -s "$dir/status.txt" ] && break
+    tmux -L "$socket" capture-pane -p -t 0 2>/dev/null | grep -q '[^ ]' && drew=yes
+    sleep 0.1
+  done
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  local status
+  status=$(cat "$dir/status.txt" 2>/dev/null || echo none)
+  if [ "$status" != 0 ] || [ $drew = no ]; then
+    echo "package: $game in a terminal exited with $status (drew: $drew)" >&2
+    failed=1
+  elif grep -qiE 'error|warning' "$dir/quorvex.log" || ! grep -qF "$expected" "$dir/quorvex.log"; then
+    echo "package: $game in a terminal left a log without '$expected' or with warnings:" >&2
+    cat "$dir/quorvex.log" >&2
+    failed=1
+  else
+    echo "package: $game played in a terminal and exited 0 ($expected)"
+  fi
+}
+if command -v tmux >/dev/null; then
+  check_in_terminal rocks "$work/build/rocks" "Rocks: the ship is hit." --frames "$frames"
+  check_in_terminal snake "$work/build/snake" "Snake: crashed" --frames "$frames"
+else
+  echo "package: no tmux; the examples were not played in a terminal" >&2
+  failed=1
+fi
 exit $failed

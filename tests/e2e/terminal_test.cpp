@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/e2e/program.h"
+#include "tests/support/loopback.h"
 #include "tests/support/poll.h"
 
 using namespace qxtest;
@@ -52,6 +53,8 @@ class Pane {
   ~Pane() { shell(tmux() + " kill-server"); }
   bool started() const { return m_started; }
 
+  // A key by tmux's name for it ("C-c", "Enter").
+  bool press(const std::string& key) { return shell(tmux() + " send-keys -t game " + key); }
   // Typed as it stands, then Enter when asked.
   bool type(const std::string& text, bool enter = false) {
     return shell(tmux() + " send-keys -t game -l " + shellQuoted(text)) &&
@@ -161,7 +164,7 @@ TEST(Terminal, WithoutADisplayTheGamePlaysInTheTerminalWithKeysAndTheMouse) {
 }
 
 // The autopilot's demo, asked for in the terminal, clears all five levels there; a termination
-// request then leaves the shell as it was too.
+// request, Ctrl-C and a crash then leave the shell as it was too.
 TEST(Terminal, TheDemoClearsEveryLevelInTheTerminalAndATerminationRequestGivesItBack) {
   RunDir run;
   Pane pane(run);
@@ -176,12 +179,44 @@ TEST(Terminal, TheDemoClearsEveryLevelInTheTerminalAndATerminationRequestGivesIt
   ASSERT_NO_FATAL_FAILURE(expectTheShellAsItWas(pane));
   EXPECT_EQ(pane.file("status.txt"), "0\n");
 
-  // Played again and ended from outside.
-  ASSERT_TRUE(startGame(pane, "--terminal"));
-  ASSERT_TRUE(waitUntil([&] { return pane.shows("P to play") || pane.shows("#"); }, 60, 200));
-  // The game is the pane's shell's child.
-  ASSERT_TRUE(shell("pkill -TERM -P " +
-                    pane.file("shell.txt").substr(0, pane.file("shell.txt").find('\n'))));
+  // Played again and ended from outside: a termination request and Ctrl-C end it well, a
+  // crash badly; the shell is as it was each time.
+  for (const char* end : {"TERM", "C-c", "SEGV"}) {
+    SCOPED_TRACE(end);
+    ASSERT_TRUE(startGame(pane, "--terminal"));
+    ASSERT_TRUE(waitUntil([&] { return pane.shows("P to play") || pane.shows("#"); }, 60, 200));
+    if (std::string(end) == "C-c") {
+      ASSERT_TRUE(pane.press("C-c"));
+    } else {
+      // The game is the pane's shell's child.
+      const std::string shell_pid = pane.file("shell.txt");
+      ASSERT_TRUE(
+          shell(std::string("pkill -") + end + " -P " + shell_pid.substr(0, shell_pid.find('\n'))));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTheShellAsItWas(pane));
+    if (std::string(end) == "SEGV")
+      EXPECT_NE(pane.file("status.txt"), "0\n");
+    else
+      EXPECT_EQ(pane.file("status.txt"), "0\n");
+  }
+}
+
+// A served game watched in a terminal: the served demo's walls show there, and the watcher ends
+// with the game.
+TEST(Terminal, AServedGameIsWatchedInATerminal) {
+  const std::string port = std::to_string(freeLoopbackPort());
+  RunDir served_dir, watcher_dir;
+  Program served(served_dir, Launch()
+                                 .withConfig("frame_time:20,\nwindow_title:Served,\n")
+                                 .withTitle("Served")
+                                 .withArgs({"--serve", port, "--demo"}));
+  ASSERT_TRUE(served.waitForLine(WELCOME_LINE, 60));
+  Pane pane(watcher_dir);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(startGame(pane, "--watch 127.0.0.1:" + port + " --terminal"));
+  // Level 1's walls, then (once the served game is over) the watcher's end.
+  EXPECT_TRUE(waitUntil([&] { return pane.at(LEFT + 5, TOP + 13) == '#'; }, 60, 100));
+  EXPECT_EQ(served.waitForExit(240), 0);
   ASSERT_NO_FATAL_FAILURE(expectTheShellAsItWas(pane));
   EXPECT_EQ(pane.file("status.txt"), "0\n");
 }

@@ -53,6 +53,11 @@ class Pane {
   ~Pane() { shell(tmux() + " kill-server"); }
   bool started() const { return m_started; }
 
+  // The terminal made another size, as a player drags its window.
+  bool resize(int columns, int rows) {
+    return shell(tmux() + " resize-window -t game -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows));
+  }
   // A key by tmux's name for it ("C-c", "Enter").
   bool press(const std::string& key) { return shell(tmux() + " send-keys -t game " + key); }
   // Typed as it stands, then Enter when asked.
@@ -95,6 +100,7 @@ class Pane {
     return column >= 0 && column < static_cast<int>(line.size()) ? line[column] : ' ';
   }
   std::string file(const std::string& name) const { return readFile(m_run + "/" + name); }
+  void remove(const std::string& name) const { std::remove((m_run + "/" + name).c_str()); }
 
  private:
   std::string tmux() const { return "tmux -L " + m_socket; }
@@ -111,11 +117,12 @@ const int TOP = 3;
 // Starts the program from the pane's shell, noting the terminal's settings before and after
 // it and its exit status.
 bool startGame(Pane& pane, const std::string& args) {
-  return pane.type(
-      "rm -f stty-after.txt status.txt; echo $$ > shell.txt; stty -g > "
-      "stty-before.txt; ./halvorn " +
-          args + "; echo $? > status.txt; stty -g > stty-after.txt",
-      true);
+  // Gone before the line is typed: the shell runs it when it gets to it.
+  pane.remove("stty-after.txt");
+  pane.remove("status.txt");
+  return pane.type("echo $$ > shell.txt; stty -g > stty-before.txt; ./halvorn " + args +
+                       "; echo $? > status.txt; stty -g > stty-after.txt",
+                   true);
 }
 
 void expectTheShellAsItWas(Pane& pane) {
@@ -158,9 +165,20 @@ TEST(Terminal, WithoutADisplayTheGamePlaysInTheTerminalWithKeysAndTheMouse) {
   ASSERT_TRUE(pane.mouse(0, LEFT + 30, TOP + 6));
   ASSERT_TRUE(pane.mouse(0, LEFT + 30, TOP + 6, false));
   EXPECT_TRUE(waitUntil([&] { return pane.shows("Missiles Left 19"); }, 20));
+  // Made too small, the terminal shows a notice; made large again, the game.
+  ASSERT_TRUE(pane.resize(70, 20));
+  EXPECT_TRUE(waitUntil([&] { return pane.shows("make the terminal at least 80 x 24"); }, 20));
+  ASSERT_TRUE(pane.resize(100, 30));
+  EXPECT_TRUE(waitUntil([&] { return pane.at(LEFT + 60, TOP + 13) == '#'; }, 20));
   ASSERT_TRUE(pane.type("q"));
   ASSERT_NO_FATAL_FAILURE(expectTheShellAsItWas(pane));
   EXPECT_EQ(pane.file("status.txt"), "0\n");
+
+  // A start that fails after the terminal was taken gives it back before it says why.
+  ASSERT_TRUE(startGame(pane, "--terminal --replay missing.qxr"));
+  ASSERT_NO_FATAL_FAILURE(expectTheShellAsItWas(pane));
+  EXPECT_EQ(pane.file("status.txt"), "1\n");
+  EXPECT_TRUE(pane.shows("halvorn: cannot play the replay missing.qxr"));
 }
 
 // The autopilot's demo, asked for in the terminal, clears all five levels there; a termination

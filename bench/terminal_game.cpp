@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   unlink(config.c_str());
   if (started != 0 || !qx::DisplayManager::getInstance().hasWindow())
     return fail("the engine did not start with a window (is DISPLAY set?)");
+  qx::DisplayManager::getInstance().keepCells();
   LevelManager& levels = LevelManager::getInstance();
   if (levels.startUp() != 0) return fail("the levels could not be built");
   loadResources();

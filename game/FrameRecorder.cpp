@@ -28,6 +28,7 @@ FrameRecorder::FrameRecorder(std::string folder, int every, bool pairs,
     qx::LogManager::getInstance().writeLog("FrameRecorder: cannot create %s: %s", m_folder.c_str(),
                                            error.message().c_str());
   registerInterest(qx::STEP_EVENT);
+  if (m_cells) qx::DisplayManager::getInstance().keepCells();
 }
 
 FrameRecorder::~FrameRecorder() {

@@ -396,8 +396,10 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, un
                                   unsigned char b, float angle) {
   if (!canDraw(true)) return -1;
   const Vector view = worldToView(world_pos);
-  m_cells.set(static_cast<int>(std::floor(view.getX())), static_cast<int>(std::floor(view.getY())),
-              ch, (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b);
+  if (keepsCells())
+    m_cells.set(static_cast<int>(std::floor(view.getX())),
+                static_cast<int>(std::floor(view.getY())), ch,
+                (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b);
   if (m_terminal) return 0;
   Vector pixel = spacesToPixels(view);
   sf::Vector2f at(pixel.getX(), pixel.getY());
@@ -450,8 +452,10 @@ sf::RenderWindow* DisplayManager::drawDirectly() {
 int DisplayManager::presentFrame() {
   if (!canDraw(true)) return -1;
   if (m_terminal) presentToTerminal();
-  std::swap(m_shown_cells, m_cells);
-  m_cells.clear(backgroundRgb());
+  if (keepsCells()) {
+    std::swap(m_shown_cells, m_cells);
+    m_cells.clear(backgroundRgb());
+  }
   if (m_terminal) {
     m_items = 0;
     return 0;
@@ -545,7 +549,7 @@ bool DisplayManager::setBackgroundColor(Color color) {
 int DisplayManager::drawPolygon(sf::Vector2f centre, const sf::Vector2f* p_corners, int count,
                                 sf::Color colour) {
   if (!canDraw(true)) return -1;
-  markPolygon(m_cells, centre, p_corners, count, colour);
+  if (keepsCells()) markPolygon(m_cells, centre, p_corners, count, colour);
   if (m_terminal) return 0;
   m_items++;
   if (m_direct)

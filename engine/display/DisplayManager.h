@@ -138,10 +138,13 @@ class DisplayManager : public Manager {
   // terminal shows the picture in its middle.
   int getTerminalColumn() const;
   int getTerminalRow() const;
-  // The frame as cells, in a window and in a terminal alike: as drawn so far (at a step, the
-  // frame drawn last, about to be shown), and as last shown.
+  // The frame as cells: as drawn so far (at a step, the frame drawn last, about to be shown),
+  // and as last shown. A terminal always has them; a window only while they are kept (they
+  // cost a window's frames a little more: a frame of fireworks about 7 %).
   const CellPicture& getCells() const { return m_cells; }
   const CellPicture& getShownCells() const { return m_shown_cells; }
+  void keepCells(bool keep = true) { m_keep_cells = keep; }
+  bool keepsCells() const { return m_terminal || m_keep_cells; }
 
  private:
   DisplayManager();
@@ -183,6 +186,7 @@ class DisplayManager : public Manager {
   CellPicture m_cells;
   CellPicture m_shown_cells;
   bool m_terminal = false;
+  bool m_keep_cells = false;
   struct Terminal;
   std::unique_ptr<Terminal> m_p_terminal;
 };

@@ -270,35 +270,15 @@ int main(int argc, char** argv) {
   }
   if (served < 0) std::fprintf(stderr, "bench_game_frame: no watcher; its figures are left out\n");
 
-  // Level 1, as P on the start screen begins it, then four levels cleared.
-  auto p_start = new GameStart;
-  p_start->start();
-  for (int i = 0; i < 4; i++) qxbench::clearLevel();
-  MissileSilo* p_silo = qxbench::findSilo();
-  if (levels.getCurrentLevel() != 4 || !p_silo) {
-    std::fprintf(stderr, "bench_game_frame: level 5 did not begin (level %d, silo %s)\n",
-                 levels.getCurrentLevel() + 1, p_silo ? "found" : "missing");
+  MissileSilo* p_silo = qxbench::startLevel5();
+  if (!p_silo) {
+    std::fprintf(stderr, "bench_game_frame: level 5 did not begin (level %d)\n",
+                 levels.getCurrentLevel() + 1);
     levels.shutDown();
     game.shutDown();
     return 1;
   }
-
-  // The player circles the pointer round where missiles start and keeps clicking: the missile
-  // chases the pointer, below the lower walls and inside the world, and stays in flight (were
-  // one lost, the next would go at once).
-  const float cx = p_silo->getPosition().getX();
-  const float cy = p_silo->getPosition().getY() - 3;
-  const float radius = 2.5f;
-  float angle = 0;
-  auto player = [&] {
-    angle += MISSILE_SPEED / radius;
-    qx::Vector pointer(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
-    qx::EventMouse moved;
-    moved.setMouseAction(qx::MOVED);
-    moved.setMousePosition(pointer);
-    qx::InputManager::getInstance().onEvent(&moved);
-    p_silo->fire(pointer);
-  };
+  qxbench::CirclingPlayer player(p_silo);
   int missiles_before = p_silo->getMissilesLeft();
   for (int i = 0; i < WARM_UP_FRAMES; i++) {
     player();

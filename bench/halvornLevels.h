@@ -4,10 +4,14 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/Quorvex.h"
+#include "game/GameStart.h"
 #include "game/LevelClearScreen.h"
+#include "game/LevelManager.h"
+#include "game/Missile.h"
 #include "game/MissileSilo.h"
 
 namespace qxbench {
@@ -29,6 +33,42 @@ inline void clearLevel() {
   world.markForDelete(new LevelClearScreen);
   world.update();
 }
+
+// Level 1, as P on the start screen (this one, or a new one) begins it, then four levels
+// cleared: level 5's silo, or null when level 5 did not begin.
+inline MissileSilo* startLevel5(GameStart* p_start = nullptr) {
+  if (!p_start) p_start = new GameStart;
+  p_start->start();
+  for (int i = 0; i < 4; i++) clearLevel();
+  MissileSilo* p_silo = findSilo();
+  return LevelManager::getInstance().getCurrentLevel() == 4 ? p_silo : nullptr;
+}
+
+// The player circling the pointer round where missiles start and clicking all the while: the
+// missile chases the pointer, below the lower walls and inside the world, and stays in flight
+// (were one lost, the next would go at once). One call a frame.
+class CirclingPlayer {
+ public:
+  explicit CirclingPlayer(MissileSilo* p_silo)
+      : m_p_silo(p_silo),
+        m_x(p_silo->getPosition().getX()),
+        m_y(p_silo->getPosition().getY() - 3) {}
+  void operator()() {
+    m_angle += MISSILE_SPEED / RADIUS;
+    qx::Vector pointer(m_x + RADIUS * std::cos(m_angle), m_y + RADIUS * std::sin(m_angle));
+    qx::EventMouse moved;
+    moved.setMouseAction(qx::MOVED);
+    moved.setMousePosition(pointer);
+    qx::InputManager::getInstance().onEvent(&moved);
+    m_p_silo->fire(pointer);
+  }
+
+ private:
+  static constexpr float RADIUS = 2.5f;
+  MissileSilo* m_p_silo;
+  float m_x, m_y;
+  float m_angle = 0;
+};
 
 // A configuration file of the default window with the staged font and `seed`, in a temporary
 // file named after `program`; its path, or "" when it could not be written.

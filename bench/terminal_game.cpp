@@ -107,21 +107,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < frames; i++) measure(start_screen, changes, whole);
   start_screen.bytes.erase(start_screen.bytes.begin());  // the first frame draws everything
 
-  p_start->start();
-  for (int i = 0; i < 4; i++) qxbench::clearLevel();
-  MissileSilo* p_silo = qxbench::findSilo();
-  if (levels.getCurrentLevel() != 4 || !p_silo) return fail("level 5 did not begin");
-  const float cx = p_silo->getPosition().getX();
-  const float cy = p_silo->getPosition().getY() - 3;
-  float angle = 0;
+  MissileSilo* p_silo = qxbench::startLevel5(p_start);
+  if (!p_silo) return fail("level 5 did not begin");
+  qxbench::CirclingPlayer player(p_silo);
   for (int i = 0; i < frames + 30; i++) {
-    angle += MISSILE_SPEED / 2.5f;
-    qx::Vector pointer(cx + 2.5f * std::cos(angle), cy + 2.5f * std::sin(angle));
-    qx::EventMouse moved;
-    moved.setMouseAction(qx::MOVED);
-    moved.setMousePosition(pointer);
-    qx::InputManager::getInstance().onEvent(&moved);
-    p_silo->fire(pointer);
+    player();
     if (i < 30) {
       frame();
       continue;

@@ -102,33 +102,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Level 1 as P on the start screen begins it, then four levels cleared.
-  auto p_start = new GameStart;
-  p_start->start();
-  for (int i = 0; i < 4; i++) qxbench::clearLevel();
-  MissileSilo* p_silo = qxbench::findSilo();
-  if (levels.getCurrentLevel() != 4 || !p_silo) {
+  MissileSilo* p_silo = qxbench::startLevel5();
+  if (!p_silo) {
     std::fprintf(stderr, "bench_world_hash: level 5 did not begin\n");
     levels.shutDown();
     game.shutDown();
     return 1;
   }
-
-  // The pointer circles above the silo and the player keeps clicking: the missile chases the
-  // pointer and stays in flight (a lost one is followed by the next at once).
-  const float cx = p_silo->getPosition().getX();
-  const float cy = p_silo->getPosition().getY() - 3;
-  const float radius = 2.5f;
-  float angle = 0;
-  auto player = [&] {
-    angle += MISSILE_SPEED / radius;
-    qx::Vector pointer(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
-    qx::EventMouse moved;
-    moved.setMouseAction(qx::MOVED);
-    moved.setMousePosition(pointer);
-    qx::InputManager::getInstance().onEvent(&moved);
-    p_silo->fire(pointer);
-  };
+  qxbench::CirclingPlayer player(p_silo);
   for (int i = 0; i < WARM_UP_FRAMES; i++) {
     player();
     frame();

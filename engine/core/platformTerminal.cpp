@@ -181,11 +181,29 @@ bool writeTerminal(const std::string& bytes) {
   return true;
 }
 
+namespace {
+// terminfo's entry for $TERM, read once.
+bool termKnown() {
+  static const bool known = [] {
+    int error = 0;
+    return setupterm(nullptr, STDOUT_FILENO, &error) == 0;  // OK
+  }();
+  return known;
+}
+}  // namespace
+
 int terminalColours() {
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) return 0;  // ERR
+  if (!termKnown()) return 0;
   const int colours = tigetnum(const_cast<char*>("colors"));
   return colours > 0 ? colours : 0;
+}
+
+std::string terminalString(const char* p_name) {
+  if (!termKnown()) return "";
+  const char* p_value = tigetstr(const_cast<char*>(p_name));
+  // tigetstr's "absent" and "not a string capability" are small negative pointers.
+  if (p_value == nullptr || p_value == reinterpret_cast<char*>(-1)) return "";
+  return p_value;
 }
 
 }  // namespace qx

@@ -35,5 +35,8 @@ bool writeTerminal(const std::string& bytes);
 // How many colours terminfo says the terminal ($TERM) shows; 0 when it does not know the
 // terminal.
 int terminalColours();
+// A string capability of the terminal's terminfo entry by its name ("smcup", "kcuu1"); "" when
+// the entry lacks it or the terminal is not known. Padding and parameters are left as they are.
+std::string terminalString(const char* p_name);
 
 }  // namespace qx

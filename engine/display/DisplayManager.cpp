@@ -181,7 +181,17 @@ bool DisplayManager::startTerminal() {
   const char* p_colorterm = std::getenv("COLORTERM");
   m_p_terminal = std::make_unique<Terminal>();
   m_p_terminal->screen = TerminalScreen(colourDepthFor(p_colorterm, terminalColours()));
-  if (!takeTerminal(TerminalScreen::takeOver(), TerminalScreen::giveBack())) {
+  // The alternate screen and the hidden cursor as the terminal's terminfo entry has them (where
+  // it has them all); the mouse reports, which terminfo does not name, as xterm's.
+  std::string take_over = TerminalScreen::takeOver(), give_back = TerminalScreen::giveBack();
+  const std::string smcup = terminalString("smcup"), rmcup = terminalString("rmcup");
+  const std::string civis = terminalString("civis"), cnorm = terminalString("cnorm");
+  if (!smcup.empty() && !rmcup.empty() && !civis.empty() && !cnorm.empty() &&
+      smcup.find('$') == std::string::npos && rmcup.find('$') == std::string::npos) {
+    take_over = smcup + civis + "\033[?1003h\033[?1006h\033[0m";
+    give_back = "\033[?1006l\033[?1003l" + cnorm + rmcup + "\033[0m";
+  }
+  if (!takeTerminal(take_over, give_back)) {
     logger().writeLog("DisplayManager::startUp(): Error! No terminal to show the game in.");
     m_failure = "there is no terminal to show the game in";
     m_p_terminal.reset();

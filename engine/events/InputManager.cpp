@@ -290,7 +290,22 @@ void InputManager::deliverHeldKeys(const HeldInput* p_held) {
 }
 
 void InputManager::readTerminal() {
-  if (!m_p_terminal) m_p_terminal = std::make_unique<TerminalState>();
+  if (!m_p_terminal) {
+    m_p_terminal = std::make_unique<TerminalState>();
+    // The keys as this terminal's terminfo entry says it sends them, besides the usual forms.
+    static const std::pair<const char*, Keyboard::Key> KEYS[] = {
+        {"kcuu1", Keyboard::UPARROW},   {"kcud1", Keyboard::DOWNARROW},
+        {"kcub1", Keyboard::LEFTARROW}, {"kcuf1", Keyboard::RIGHTARROW},
+        {"kent", Keyboard::RETURN},     {"kf1", Keyboard::F1},
+        {"kf2", Keyboard::F2},          {"kf3", Keyboard::F3},
+        {"kf4", Keyboard::F4},          {"kf5", Keyboard::F5},
+        {"kf6", Keyboard::F6},          {"kf7", Keyboard::F7},
+        {"kf8", Keyboard::F8},          {"kf9", Keyboard::F9},
+        {"kf10", Keyboard::F10},        {"kf11", Keyboard::F11},
+        {"kf12", Keyboard::F12}};
+    for (const auto& [name, key] : KEYS)
+      m_p_terminal->decoder.addSequence(terminalString(name), key);
+  }
   TerminalState& t = *m_p_terminal;
   const std::int64_t now = Clock::now() / 1000;
   std::vector<TerminalInput> inputs = t.decoder.feed(qx::readTerminal(), now);

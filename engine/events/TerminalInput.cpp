@@ -247,7 +247,23 @@ void endCut(std::string_view sequence, Inputs& out) {
   if (sequence.size() == 2) pushKey(out, byteKey(sequence[1]));
 }
 
-void decodeByte(std::string& pending, char byte, Inputs& out) {
+using Sequences = std::vector<std::pair<std::string, Keyboard::Key>>;
+
+// What the terminal's own key strings make of `pending`: DONE (the key is out), MORE (it may
+// still become one of them), or CUT (none of them).
+Scan scanKnown(const std::string& pending, const Sequences& known, Inputs& out) {
+  bool prefix = false;
+  for (const auto& [bytes, key] : known) {
+    if (bytes == pending) {
+      pushKey(out, key);
+      return Scan::DONE;
+    }
+    prefix = prefix || bytes.compare(0, pending.size(), pending) == 0;
+  }
+  return prefix ? Scan::MORE : Scan::CUT;
+}
+
+void decodeByte(std::string& pending, char byte, Inputs& out, const Sequences& known) {
   if (pending.empty()) {
     if (byte == ESC) {
       pending.push_back(byte);
@@ -257,13 +273,26 @@ void decodeByte(std::string& pending, char byte, Inputs& out) {
     return;
   }
   pending.push_back(byte);
+  if (!known.empty()) {
+    const Scan own = scanKnown(pending, known, out);
+    if (own == Scan::DONE) {
+      pending.clear();
+      return;
+    }
+    // A string of the terminal's own that these bytes may still become waits for them, unless
+    // the forms below read them as a whole already.
+    if (own == Scan::MORE) {
+      Inputs whole;
+      if (scanSequence(pending, whole) != Scan::DONE) return;
+    }
+  }
   Scan scan = scanSequence(pending, out);
   if (scan == Scan::MORE && pending.size() < MAX_SEQUENCE) return;
   if (scan == Scan::CUT) {
     pending.pop_back();
     endCut(pending, out);
     pending.clear();
-    decodeByte(pending, byte, out);  // read afresh: it may be a key or the next ESC
+    decodeByte(pending, byte, out, known);  // read afresh: it may be a key or the next ESC
     return;
   }
   // Complete, or too long to be anything: decoding goes on at the next byte.
@@ -285,10 +314,16 @@ std::vector<TerminalInput> TerminalInputDecoder::feed(const std::string& bytes,
   // Bytes that come after the wait was over do not continue what waited, whether or not poll()
   // was called in between.
   std::vector<TerminalInput> out = poll(now_ms);
-  for (char byte : bytes) terminal_bytes::decodeByte(m_pending, byte, out);
+  for (char byte : bytes) terminal_bytes::decodeByte(m_pending, byte, out, m_sequences);
   // Whatever waits now ends with the last byte fed: the wait starts again from it.
   if (!bytes.empty() && !m_pending.empty()) m_pending_since = now_ms;
   return out;
+}
+
+void TerminalInputDecoder::addSequence(const std::string& bytes, Keyboard::Key key) {
+  if (bytes.size() < 2 || bytes.size() > 16 || bytes[0] != terminal_bytes::ESC) return;
+  if (key < Keyboard::SPACE || key > Keyboard::HYPHEN) return;
+  m_sequences.emplace_back(bytes, key);
 }
 
 std::vector<TerminalInput> TerminalInputDecoder::poll(std::int64_t now_ms) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/events/EventKeyboard.h"
@@ -57,9 +58,14 @@ class TerminalInputDecoder {
   // Whether bytes wait for the rest of a sequence.
   bool isWaiting() const { return !m_pending.empty(); }
 
+  // A key the terminal sends as these bytes (its terminfo entry's key strings: kcuu1, kf1, …),
+  // known before the forms above; only sequences that start with ESC, and at most 16 bytes.
+  void addSequence(const std::string& bytes, Keyboard::Key key);
+
  private:
   std::string m_pending;
   std::int64_t m_pending_since = 0;
+  std::vector<std::pair<std::string, Keyboard::Key>> m_sequences;
 };
 
 }  // namespace qx

@@ -306,3 +306,34 @@ TEST(TerminalInput, EndlessSequenceIsDroppedAndTheNextKeyReads) {
 }
 
 }  // namespace terminal_input_test
+
+namespace terminal_input_test {
+
+// A terminal whose terminfo entry gives keys strings of its own: they are read as those keys,
+// whole or a byte at a time, before the usual forms; the usual forms still read as ever.
+TEST(TerminalInput, TheTerminalsOwnKeyStringsAreReadAsTheirKeys) {
+  auto decoderWith = [] {
+    TerminalInputDecoder decoder;
+    decoder.addSequence("\x1b[99z", K::UPARROW);  // no usual form at all
+    decoder.addSequence("\x1b[[Q", K::F12);       // in the Linux console's form, past its F5
+    decoder.addSequence("q", K::A);               // not a sequence: refused
+    return decoder;
+  };
+  const std::string bytes = "\x1b[99z\x1b[[Q\x1b[Aq";
+  const Inputs want = {key(K::UPARROW), key(K::F12), key(K::UPARROW), key(K::Q)};
+  TerminalInputDecoder whole = decoderWith();
+  EXPECT_EQ(whole.feed(bytes, 0), want) << describe(whole.feed("", 0));
+  TerminalInputDecoder bytewise = decoderWith();
+  Inputs got;
+  for (char c : bytes) {
+    const Inputs some = bytewise.feed(std::string(1, c), 0);
+    got.insert(got.end(), some.begin(), some.end());
+  }
+  EXPECT_EQ(got, want) << describe(got);
+  // Without them, neither means anything and both are dropped.
+  TerminalInputDecoder plain;
+  EXPECT_EQ(plain.feed(bytes, 0), (Inputs{key(K::UPARROW), key(K::Q)}))
+      << describe(plain.feed("", 0));
+}
+
+}  // namespace terminal_input_test

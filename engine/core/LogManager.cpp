@@ -38,7 +38,10 @@ int LogManager::startUp() {
   const char* p_env = std::getenv("QUORVEX_LOG");
   std::string name = p_env ? p_env : Config::getInstance().getLogFile();
   m_file_name = name;
+  // Emptied, then written at its end whatever else writes there too (a game shown in a terminal
+  // sends standard error to the log meanwhile): no line overwrites another.
   m_p_file = std::fopen(name.c_str(), "w");
+  if (m_p_file) m_p_file = std::freopen(nullptr, "a", m_p_file);
   if (!m_p_file) {
     writeLog("LogManager::startup(): Warning! Unable to open file '%s'.", name.c_str());
     return -1;

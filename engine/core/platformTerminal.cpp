@@ -1,5 +1,6 @@
 #include "engine/core/platformTerminal.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -20,6 +21,7 @@ namespace {
 struct Taken {
   bool taken = false;
   termios modes{};
+  int saved_errors = -1;  // standard error as it was, while it goes to a file
   char give_back[256] = {};
   size_t give_back_length = 0;
 };
@@ -49,6 +51,11 @@ void restore() {
     }
   }
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_taken.modes);
+  if (g_taken.saved_errors >= 0) {
+    dup2(g_taken.saved_errors, STDERR_FILENO);
+    close(g_taken.saved_errors);
+    g_taken.saved_errors = -1;
+  }
 }
 
 // The terminal back first; then whatever handled the signal before (the game's stop request, a
@@ -85,7 +92,8 @@ bool terminalAvailable() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
-bool takeTerminal(const std::string& take_over, const std::string& give_back) {
+bool takeTerminal(const std::string& take_over, const std::string& give_back,
+                  const std::string& errors_to) {
   if (g_taken.taken) return true;
   if (!terminalAvailable() || give_back.size() >= sizeof(g_taken.give_back)) return false;
   termios modes{};
@@ -101,6 +109,15 @@ bool takeTerminal(const std::string& take_over, const std::string& give_back) {
   modes.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &modes) != 0) return false;
   g_taken.taken = true;
+  if (!errors_to.empty()) {
+    const int file = open(errors_to.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int saved = file >= 0 ? dup(STDERR_FILENO) : -1;
+    if (saved >= 0 && dup2(file, STDERR_FILENO) >= 0)
+      g_taken.saved_errors = saved;
+    else if (saved >= 0)
+      close(saved);
+    if (file >= 0) close(file);
+  }
   static bool hooked = false;
   if (!hooked) {
     hooked = true;

@@ -16,7 +16,11 @@ bool terminalAvailable();
 // when releaseTerminal() is called, when the program exits, and when a crash or a termination
 // signal that nothing else catches ends it, so that the shell is never left broken. False
 // (nothing changed) when there is no terminal.
-bool takeTerminal(const std::string& take_over, const std::string& give_back);
+// While it is taken, what the program writes to standard error goes to the end of the file
+// `errors_to` (when given and it opens) instead of over the picture; it goes to the terminal
+// again once the terminal is given back, a crash's report included.
+bool takeTerminal(const std::string& take_over, const std::string& give_back,
+                  const std::string& errors_to = "");
 // Gives the terminal back now; nothing when it was not taken.
 void releaseTerminal();
 bool terminalTaken();

@@ -191,7 +191,8 @@ bool DisplayManager::startTerminal() {
     take_over = smcup + civis + "\033[?1003h\033[?1006h\033[0m";
     give_back = "\033[?1006l\033[?1003l" + cnorm + rmcup + "\033[0m";
   }
-  if (!takeTerminal(take_over, give_back)) {
+  // Lines on standard error go to the log meanwhile, not over the picture.
+  if (!takeTerminal(take_over, give_back, LogManager::getInstance().getFileName())) {
     logger().writeLog("DisplayManager::startUp(): Error! No terminal to show the game in.");
     m_failure = "there is no terminal to show the game in";
     m_p_terminal.reset();

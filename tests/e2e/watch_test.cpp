@@ -295,7 +295,11 @@ TEST(Watch, AWatcherSeesAGameLost) {
   RunDir server_dir, watcher_dir;
   // Both with the machine's own audio set-up: on a machine without a sound device the served
   // game and its watcher play their sounds silently.
-  Program server(server_dir, served("4", false, LOST_RECORDS).withMachineAudio());
+  // No demo comes to the start screen while the case waits there for the player's Q (at 4 ms a
+  // frame the default quiet spell is under three seconds, and a Q then only ends the demo).
+  std::vector<std::string> lost = LOST_RECORDS;
+  lost.insert(lost.end(), {"--idle-steps", "1000000"});
+  Program server(server_dir, served("4", false, lost).withMachineAudio());
   ASSERT_TRUE(place(server, 0, 0));
   Program seen(watcher_dir, watcher("Seen", LOST_RECORDS, "4").withMachineAudio());
   ASSERT_TRUE(place(seen, 520, 0));
@@ -321,7 +325,16 @@ TEST(Watch, AWatcherSeesAGameLost) {
   // The server's log says when the laser first meets something, before the picture comes; only
   // then are both windows read back, often enough not to miss the picture's second or so.
   ASSERT_TRUE(waitUntil([&] { return logHas(server, "Laser Blast collided"); }, 240, 50));
-  ASSERT_TRUE(waitUntil([&] { return red(seen) > 2000 && red(server) > 2000; }, 30, 20));
+  // Each window's picture is seen when it comes, not only when both show it at one reading.
+  bool server_red = false, seen_red = false;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        server_red = server_red || red(server) > 2000;
+        seen_red = seen_red || red(seen) > 2000;
+        return server_red && seen_red;
+      },
+      30, 20))
+      << "game-over picture seen on the server " << server_red << ", on the watcher " << seen_red;
   EXPECT_TRUE(server.waitForLine("Laser blast collided with silo!"));
   EXPECT_TRUE(waitUntil([&] { return yellow(seen) > 1000; }, 30));  // the start screen again
   // Both have recorded a few frames of it before the player quits.

@@ -228,37 +228,9 @@ int activeWalls(int& moving) {
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-  setenv("QUORVEX_LOG", "/dev/null", 0);
-  std::string config = qxbench::writeConfig("bench_game_frame", CONFIG_SEED);
-  if (config.empty()) {
-    std::fprintf(stderr, "bench_game_frame: cannot write a configuration file in /tmp\n");
-    return 1;
-  }
-  setenv("QUORVEX_CONFIG", config.c_str(), 1);
+  if (!qxbench::startHalvorn("bench_game_frame", CONFIG_SEED)) return 1;
   qx::GameManager& game = qx::GameManager::getInstance();
-  int started = game.startUp();
-  unlink(config.c_str());
-  if (started != 0 || !qx::DisplayManager::getInstance().hasWindow()) {
-    std::fprintf(stderr,
-                 "bench_game_frame: the engine did not start with a window "
-                 "(is DISPLAY set?)\n");
-    game.shutDown();
-    return 1;
-  }
   LevelManager& levels = LevelManager::getInstance();
-  if (levels.startUp() != 0) {
-    std::fprintf(stderr, "bench_game_frame: the levels could not be built\n");
-    levels.shutDown();
-    game.shutDown();
-    return 1;
-  }
-  loadResources();
-  if (!qx::ResourceManager::getInstance().getSprite("winScreen")) {
-    std::fprintf(stderr, "bench_game_frame: no game sprites found; run from the repository root\n");
-    levels.shutDown();
-    game.shutDown();
-    return 1;
-  }
 
   // One watcher, served from the start.
   registerMirroredTypes();

@@ -1,18 +1,23 @@
-// What the benchmarks of Halvorn's frames share: their configuration, and getting to a level as
-// the game does.
+// What the benchmarks of Halvorn's frames share: their configuration and start, a frame of the
+// loop, and getting to a level as the game does.
 #pragma once
 
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "bench/timing.h"
 #include "engine/Quorvex.h"
+#include "engine/events/EventStep.h"
 #include "game/GameStart.h"
 #include "game/LevelClearScreen.h"
 #include "game/LevelManager.h"
 #include "game/Missile.h"
 #include "game/MissileSilo.h"
+#include "game/assets.h"
 
 namespace qxbench {
 
@@ -87,6 +92,53 @@ inline std::string writeConfig(const std::string& program, int seed) {
     return "";
   }
   return name;
+}
+
+// Starts the engine with a window on the default configuration and `seed`, the five levels and
+// the game's assets, as the frame benchmarks need them. False, with why on standard error
+// (after `program`'s name) and whatever started stopped again, when something is missing.
+inline bool startHalvorn(const char* program, int seed) {
+  setenv("QUORVEX_LOG", "/dev/null", 0);
+  const std::string config = writeConfig(program, seed);
+  if (config.empty()) {
+    std::fprintf(stderr, "%s: cannot write a configuration file in /tmp\n", program);
+    return false;
+  }
+  setenv("QUORVEX_CONFIG", config.c_str(), 1);
+  qx::GameManager& game = qx::GameManager::getInstance();
+  const int started = game.startUp();
+  unlink(config.c_str());
+  const char* p_why = nullptr;
+  LevelManager& levels = LevelManager::getInstance();
+  if (started != 0 || !qx::DisplayManager::getInstance().hasWindow()) {
+    p_why = "the engine did not start with a window (is DISPLAY set?)";
+  } else if (levels.startUp() != 0) {
+    p_why = "the levels could not be built";
+  } else {
+    loadResources();
+    if (!qx::ResourceManager::getInstance().getSprite("winScreen"))
+      p_why = "no game sprites found; run from the repository root";
+  }
+  if (!p_why) return true;
+  std::fprintf(stderr, "%s: %s\n", program, p_why);
+  if (levels.isStarted()) levels.shutDown();
+  game.shutDown();
+  return false;
+}
+
+// One frame of the loop without input and pacing: the step, the update, the drawing and the
+// frame shown. The milliseconds of the step, update and draw (showing is the window's).
+inline double playFrame() {
+  static int step_count = 0;
+  qx::WorldManager& world = qx::WorldManager::getInstance();
+  auto start = SteadyClock::now();
+  qx::EventStep step(step_count++);
+  qx::GameManager::getInstance().onEvent(&step);
+  world.update();
+  world.draw();
+  const double ms = msSince(start);
+  qx::DisplayManager::getInstance().presentFrame();
+  return ms;
 }
 
 }  // namespace qxbench

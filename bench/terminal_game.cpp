@@ -34,22 +34,6 @@ using qxbench::msSince;
 using qxbench::SteadyClock;
 
 const int CONFIG_SEED = 7;
-int step_count = 0;
-
-// One frame of the loop without input and pacing: step, update, draw, and the frame shown
-// (which hands its cells on). The milliseconds of the step, update and draw.
-double frame() {
-  qx::WorldManager& world = qx::WorldManager::getInstance();
-  auto start = SteadyClock::now();
-  qx::EventStep step(step_count++);
-  qx::GameManager::getInstance().onEvent(&step);
-  world.update();
-  world.draw();
-  const double ms = msSince(start);
-  qx::DisplayManager::getInstance().presentFrame();
-  return ms;
-}
-
 struct Scene {
   std::vector<double> bytes, whole_bytes, write_us, draw_ms;
 };
@@ -57,7 +41,7 @@ struct Scene {
 // One more frame of a scene: drawn, then written as the changes since the frame before and as
 // the whole screen.
 void measure(Scene& scene, qx::TerminalScreen& changes, qx::TerminalScreen& whole) {
-  scene.draw_ms.push_back(frame());
+  scene.draw_ms.push_back(qxbench::playFrame());
   const qx::CellPicture& cells = qx::DisplayManager::getInstance().getShownCells();
   auto start = SteadyClock::now();
   const std::string bytes = changes.update(cells);
@@ -85,21 +69,10 @@ int fail(const char* why) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-  setenv("QUORVEX_LOG", "/dev/null", 0);
-  std::string config = qxbench::writeConfig("bench_terminal_game", CONFIG_SEED);
-  if (config.empty()) return fail("cannot write a configuration file in /tmp");
-  setenv("QUORVEX_CONFIG", config.c_str(), 1);
+  if (!qxbench::startHalvorn("bench_terminal_game", CONFIG_SEED)) return 1;
   qx::GameManager& game = qx::GameManager::getInstance();
-  const int started = game.startUp();
-  unlink(config.c_str());
-  if (started != 0 || !qx::DisplayManager::getInstance().hasWindow())
-    return fail("the engine did not start with a window (is DISPLAY set?)");
-  qx::DisplayManager::getInstance().keepCells();
   LevelManager& levels = LevelManager::getInstance();
-  if (levels.startUp() != 0) return fail("the levels could not be built");
-  loadResources();
-  if (!qx::ResourceManager::getInstance().getSprite("winScreen"))
-    return fail("no game sprites found; run from the repository root");
+  qx::DisplayManager::getInstance().keepCells();
 
   qx::TerminalScreen changes(qx::ColourDepth::TRUE_COLOUR), whole(qx::ColourDepth::TRUE_COLOUR);
   Scene start_screen, level5, fireworks;
@@ -113,7 +86,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < frames + 30; i++) {
     player();
     if (i < 30) {
-      frame();
+      qxbench::playFrame();
       continue;
     }
     measure(level5, changes, whole);
@@ -126,7 +99,7 @@ int main(int argc, char** argv) {
   new LevelClearScreen;
   WinScreen* p_win = nullptr;
   for (int i = 0; i < 400 && !p_win; i++) {
-    frame();
+    qxbench::playFrame();
     qx::ObjectList screens = world.objectsOfType("WinScreen");
     qx::ObjectListIterator li(&screens);
     if (!li.isDone()) p_win = static_cast<WinScreen*>(li.currentObject());

@@ -38,22 +38,6 @@ using qxbench::SteadyClock;
 const int CONFIG_SEED = 7;
 const int WARM_UP_FRAMES = 60;
 
-int step_count = 0;
-
-// One frame of the loop's work without input and pacing; the milliseconds of step, update and
-// draw (presenting is left out, as it is the window's).
-double frame() {
-  qx::WorldManager& world = qx::WorldManager::getInstance();
-  auto start = SteadyClock::now();
-  qx::EventStep step(step_count++);
-  qx::GameManager::getInstance().onEvent(&step);
-  world.update();
-  world.draw();
-  double ms = msSince(start);
-  qx::DisplayManager::getInstance().presentFrame();
-  return ms;
-}
-
 int countOf(const char* type) {
   return qx::WorldManager::getInstance().objectsOfType(type).getCount();
 }
@@ -71,36 +55,9 @@ double burstUs(int count, Work work) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
   const int burst = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
-  setenv("QUORVEX_LOG", "/dev/null", 0);
-  std::string config = qxbench::writeConfig("bench_world_hash", CONFIG_SEED);
-  if (config.empty()) {
-    std::fprintf(stderr, "bench_world_hash: cannot write a configuration file in /tmp\n");
-    return 1;
-  }
-  setenv("QUORVEX_CONFIG", config.c_str(), 1);
+  if (!qxbench::startHalvorn("bench_world_hash", CONFIG_SEED)) return 1;
   qx::GameManager& game = qx::GameManager::getInstance();
-  int started = game.startUp();
-  unlink(config.c_str());
-  if (started != 0 || !qx::DisplayManager::getInstance().hasWindow()) {
-    std::fprintf(stderr,
-                 "bench_world_hash: the engine did not start with a window (is DISPLAY set?)\n");
-    game.shutDown();
-    return 1;
-  }
   LevelManager& levels = LevelManager::getInstance();
-  if (levels.startUp() != 0) {
-    std::fprintf(stderr, "bench_world_hash: the levels could not be built\n");
-    levels.shutDown();
-    game.shutDown();
-    return 1;
-  }
-  loadResources();
-  if (!qx::ResourceManager::getInstance().getSprite("winScreen")) {
-    std::fprintf(stderr, "bench_world_hash: no game sprites found; run from the repository root\n");
-    levels.shutDown();
-    game.shutDown();
-    return 1;
-  }
 
   MissileSilo* p_silo = qxbench::startLevel5();
   if (!p_silo) {
@@ -112,7 +69,7 @@ int main(int argc, char** argv) {
   qxbench::CirclingPlayer player(p_silo);
   for (int i = 0; i < WARM_UP_FRAMES; i++) {
     player();
-    frame();
+    qxbench::playFrame();
   }
 
   std::vector<double> digest_us, copy_us, frame_us, objects, particles;
@@ -122,7 +79,7 @@ int main(int argc, char** argv) {
   qx::WorldManager& world = qx::WorldManager::getInstance();
   for (int i = 0; i < frames; i++) {
     player();
-    frame_us.push_back(frame() * 1000.0);
+    frame_us.push_back(qxbench::playFrame() * 1000.0);
     if (countOf("missile") == 0) continue;
     in_flight++;
     const qx::WorldDigest first = qx::digestWorld();

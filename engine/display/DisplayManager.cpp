@@ -188,8 +188,8 @@ bool DisplayManager::startTerminal() {
   const std::string civis = terminalString("civis"), cnorm = terminalString("cnorm");
   if (!smcup.empty() && !rmcup.empty() && !civis.empty() && !cnorm.empty() &&
       smcup.find('$') == std::string::npos && rmcup.find('$') == std::string::npos) {
-    take_over = smcup + civis + "\033[?1003h\033[?1006h\033[0m";
-    give_back = "\033[?1006l\033[?1003l" + cnorm + rmcup + "\033[0m";
+    take_over = TerminalScreen::takeOver(smcup, civis);
+    give_back = TerminalScreen::giveBack(cnorm, rmcup);
   }
   // Lines on standard error go to the log meanwhile, not over the picture.
   if (!takeTerminal(take_over, give_back, LogManager::getInstance().getFileName())) {

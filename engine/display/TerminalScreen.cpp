@@ -288,12 +288,14 @@ void TerminalScreen::forget() {
   m_known = false;
 }
 
-std::string TerminalScreen::takeOver() {
-  return "\x1b[?1049h\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[0m";
+std::string TerminalScreen::takeOver(const std::string& alternate_screen,
+                                     const std::string& hide_cursor) {
+  return alternate_screen + hide_cursor + "\x1b[?1003h\x1b[?1006h\x1b[0m";
 }
 
-std::string TerminalScreen::giveBack() {
-  return "\x1b[?1006l\x1b[?1003l\x1b[?25h\x1b[?1049l\x1b[0m";
+std::string TerminalScreen::giveBack(const std::string& show_cursor,
+                                     const std::string& normal_screen) {
+  return "\x1b[?1006l\x1b[?1003l" + show_cursor + normal_screen + "\x1b[0m";
 }
 
 std::string TerminalScreen::notice(const std::string& text, int columns, int rows) {

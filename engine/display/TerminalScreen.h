@@ -42,8 +42,12 @@ class TerminalScreen {
 
   // Bytes to take the terminal over and to give it back: the alternate screen, the cursor
   // hidden, the mouse reported on every move with SGR coordinates (1003 and 1006), and back.
-  static std::string takeOver();
-  static std::string giveBack();
+  // The alternate screen and the cursor's hiding and showing are xterm's unless the terminal's
+  // own (terminfo's smcup, civis, cnorm, rmcup) are given.
+  static std::string takeOver(const std::string& alternate_screen = "\x1b[?1049h",
+                              const std::string& hide_cursor = "\x1b[?25l");
+  static std::string giveBack(const std::string& show_cursor = "\x1b[?25h",
+                              const std::string& normal_screen = "\x1b[?1049l");
   // A notice alone in the middle of a cleared screen (a terminal too small for the picture), cut
   // short of the last column. It leaves the screen unknown to every TerminalScreen: forget().
   static std::string notice(const std::string& text, int columns, int rows);

@@ -358,12 +358,7 @@ void InputManager::getInput() {
   const bool headless = Config::getInstance().getHeadless();
   if (!headless && DisplayManager::getInstance().isTerminal()) {
     readTerminal();
-    if (m_feed) {
-      const std::function<void()> feed = m_feed;
-      feed();
-      return;
-    }
-    deliverTerminalHeld();
+    if (!feedFrame()) deliverTerminalHeld();
     return;
   }
   sf::RenderWindow* p_window = headless ? nullptr : DisplayManager::getInstance().getWindow();
@@ -376,19 +371,21 @@ void InputManager::getInput() {
   while (p_window && p_window->pollEvent(event)) {
     if (!handleEvent(event)) return;
   }
-  if (m_feed) {
-    // A copy: the feed may end itself while it runs.
-    const std::function<void()> feed = m_feed;
-    feed();
-    return;
-  }
-  if (!p_window) return;
+  if (feedFrame() || !p_window) return;
   // The buttons and keys held, read once for the frame; where the window system cannot be asked
   // directly, SFML is asked button by button and key by key.
   static HeldInput held;
   const HeldInput* p_held = held.read(p_window->getSystemHandle()) ? &held : nullptr;
   deliverHeldButtons(p_held);
   deliverHeldKeys(p_held);
+}
+
+bool InputManager::feedFrame() {
+  if (!m_feed) return false;
+  // A copy: the feed may end itself while it runs.
+  const std::function<void()> feed = m_feed;
+  feed();
+  return true;
 }
 
 void InputManager::setFeed(std::function<void()> feed, InputListener window_input) {

@@ -66,6 +66,8 @@ class InputManager : public Manager {
   // Hands out an event taken from the window: to the feed's window input while there is a
   // feed, else to the window listener and then to the objects interested.
   void deliverFromWindow(Event& event);
+  // The feed's input for this frame, when there is a feed: true then.
+  bool feedFrame();
   // From one reading of the window system, or (null) asking SFML button by button, key by key.
   void deliverHeldButtons(const HeldInput* p_held);
   void deliverHeldKeys(const HeldInput* p_held);

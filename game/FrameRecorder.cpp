@@ -18,8 +18,7 @@ FrameRecorder::FrameRecorder(std::string folder, int every, bool pairs,
       m_cells(cells || qx::DisplayManager::getInstance().isTerminal()) {
   setType(FRAME_RECORDER_TYPE);
   // Not a part of the game: the game's objects get the same ids whether it is recorded or not.
-  setId(0);
-  takeBackId();
+  goWithoutId();
   setSolidness(qx::SPECTRAL);
   setVisible(false);
   std::error_code error;

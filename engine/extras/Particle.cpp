@@ -23,8 +23,7 @@ Particle::Particle(float size, int age, unsigned char opacity, unsigned char r, 
   setSolidness(SPECTRAL);
   setType("Particle");
   setAltitude(MAX_ALTITUDE);
-  setId(0);
-  takeBackId();
+  goWithoutId();
   Shape& shape = templateShape();
   shape.setColor(r, g, b);
   shape.setType(CIRCLE);

@@ -25,8 +25,7 @@ EventMirror::EventMirror(const std::string& type, int id, Object* p_object,
 WorldMirror::WorldMirror(Role role, int sock, std::string server) : m_role(role) {
   setType("qx-world-mirror");
   // Not a part of the game: the game's objects get the same ids whether it is served or not.
-  setId(0);
-  takeBackId();
+  goWithoutId();
   setSolidness(SPECTRAL);
   // The mirror takes its turn as the world is drawn. Serving, first of all (the lowest altitude,
   // made before the game's objects): it sends what this frame shows, each sprite at the frame it

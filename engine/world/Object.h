@@ -160,6 +160,12 @@ class Object {
  protected:
   // Gives back the id the constructor just drew, for objects that go without one.
   static void takeBackId() { s_next_id--; }
+  // From the constructor: the object goes without an id (id 0), and the id it drew is given
+  // back, so that the objects after it get the ids they would have had without it.
+  void goWithoutId() {
+    setId(0);
+    takeBackId();
+  }
 
  private:
   // The record's attributes with how each is written and read back (ObjectSerialization.cpp).

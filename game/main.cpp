@@ -238,9 +238,11 @@ int main(int argc, char** argv) {
   loadResources();
   registerMirroredTypes();
   if (!options.watch.empty()) return watch(options);
-  const std::uint64_t assets = qx::hashFiles(assetFiles());
   qx::ReplayPlayer player;
   const bool replaying = !options.replay.empty();
+  // The assets' hash reads every asset file: only a replay saved or played needs it.
+  const std::uint64_t assets =
+      replaying || !options.save_replay.empty() ? qx::hashFiles(assetFiles()) : 0;
   if (replaying) {
     std::string why;
     if (player.load(options.replay, assets, &why) != 0)

@@ -32,13 +32,6 @@ void PrintTo(const BadArguments& bad, std::ostream* p_out) {
   for (const std::string& arg : bad.args) *p_out << arg << ' ';
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool anyLog(const RunDir& run) {
   return std::filesystem::exists(run.path() + "/quorvex.log");
 }

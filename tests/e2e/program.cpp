@@ -124,7 +124,11 @@ std::vector<std::string> Program::logLines() const {
 }
 
 std::string Program::standardError() const {
-  std::ifstream in(m_run_dir + "/stderr.txt");
+  return fileText(m_run_dir + "/stderr.txt");
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -115,6 +115,9 @@ class Program {
 // while to start).
 unsigned long gameWindow(const std::string& title = "Halvorn");
 
+// The whole of a file, byte for byte; "" when it cannot be read.
+std::string fileText(const std::string& path);
+
 // Runs a shell command with its output discarded; true on exit status 0.
 bool shell(const std::string& command);
 

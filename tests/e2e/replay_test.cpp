@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::vector<std::string> savedFrames(const RunDir& dir) {
   std::vector<std::string> names;
   std::error_code error;
@@ -56,7 +49,7 @@ Comparison compareFrames(const RunDir& original, const RunDir& replayed) {
     const std::string b = replayed.path() + "/frames/" + name;
     if (!fs::exists(b)) continue;
     result.compared++;
-    if (fileBytes(a) == fileBytes(b)) continue;
+    if (fileText(a) == fileText(b)) continue;
     sf::Image first, second;
     long pixels = -1;
     if (first.loadFromFile(a) && second.loadFromFile(b) && first.getSize() == second.getSize()) {

@@ -29,25 +29,20 @@ std::string shellQuoted(const std::string& text) {
   return out + "'";
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A terminal of `columns` by `rows` cells running a plain shell in the run directory, on a tmux
 // server of its own (gone with it).
 class Pane {
  public:
   Pane(const RunDir& run, int columns = 100, int rows = 30)
       : m_run(run.path()), m_socket("qx-test-" + std::to_string(getpid())) {
-    // The pane's programs see no display: the terminal is all they have, as over SSH.
+    // The pane's programs see no display: the terminal is all they have, as over SSH; and
+    // the machine's own audio set-up (none here: the game plays silently, and its one line
+    // about it goes to the log, not over the picture).
     m_started =
         shell(tmux() + " -f /dev/null new-session -d -s game -x " + std::to_string(columns) +
               " -y " + std::to_string(rows) + " -c " + shellQuoted(m_run) + " " +
-              shellQuoted("env -u DISPLAY XDG_DATA_HOME=" + m_run +
-                          "/data ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 "
+              shellQuoted("env -u DISPLAY -u ALSOFT_DRIVERS -u ALSOFT_CONF XDG_DATA_HOME=" + m_run +
+                          "/data ASAN_OPTIONS=detect_leaks=0 "
                           "PS1='$ ' bash --norc --noprofile"));
   }
   ~Pane() { shell(tmux() + " kill-server"); }
@@ -99,7 +94,7 @@ class Pane {
     const std::string& line = rows[row];
     return column >= 0 && column < static_cast<int>(line.size()) ? line[column] : ' ';
   }
-  std::string file(const std::string& name) const { return readFile(m_run + "/" + name); }
+  std::string file(const std::string& name) const { return fileText(m_run + "/" + name); }
   void remove(const std::string& name) const { std::remove((m_run + "/" + name).c_str()); }
 
  private:
@@ -286,10 +281,10 @@ TEST(Terminal, AReplayShowsTheSameCellsInTheTerminalAsInAWindow) {
   int compared = 0;
   std::vector<std::string> differing;
   for (const std::string& name : cellFrames(windowed)) {
-    const std::string seen = readFile(termed.path() + "/frames/" + name);
+    const std::string seen = fileText(termed.path() + "/frames/" + name);
     if (seen.empty()) continue;
     compared++;
-    if (seen != readFile(windowed.path() + "/frames/" + name)) differing.push_back(name);
+    if (seen != fileText(windowed.path() + "/frames/" + name)) differing.push_back(name);
   }
   std::printf("a replay in a window and in the terminal: %d frames of cells compared\n", compared);
   EXPECT_GT(compared, 250);
